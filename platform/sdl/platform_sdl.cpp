@@ -1,0 +1,248 @@
+// platform_sdl.cpp: the Linux player's platform layer (SDL2).
+//
+// Plays the same show as the Windows exe: by default fullscreen with a
+// 1280x720 display-mode request, an OpenGL 4.1 compatibility context, the
+// picture size taken from the drawable, Escape tested once per frame after the
+// swap, and the song played once through SDL audio with the clock taken from
+// the bytes the device has consumed.
+//
+// Options (the exe takes none):
+//   --windowed    a 1280x720 window instead of fullscreen
+//   --size WxH    the window size, or the display mode requested fullscreen
+//   --mute        no audio device; the clock runs from the system timer
+//
+// Unlike the exe this layer checks what it is given: no video, or a context
+// without 4.1 and the compatibility profile, ends the program with a one-line
+// message and exit code 1; no audio device falls back to a monotonic clock
+// with a one-line notice. Closing the window ends the program with code 0.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "player/platform.h"
+#include "player/show.h"
+
+namespace {
+
+constexpr int kBytesPerSecond = 44100 * 2 * 2;  // 16-bit stereo at 44100 Hz
+
+struct SdlState {
+  int requestWidth = 1280;        // window size, or the fullscreen mode requested
+  int requestHeight = 720;
+  bool windowed = false;          // --windowed
+  bool mute = false;              // --mute
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  int width = 0;                  // drawable size, read once the context is current
+  int height = 0;
+  bool escapeSeen = false;        // an Escape key-down event since the last test
+  SDL_AudioDeviceID audio = 0;    // 0: no device, the fallback clock runs
+  uint32_t queuedBytes = 0;       // bytes handed to the device queue
+  Uint64 clockStart = 0;          // performance counter at startAudio (fallback)
+};
+SdlState state;
+
+[[noreturn]] void fail(const char* what, const char* detail) {
+  std::fprintf(stderr, "demo: %s%s%s\n", what, detail && *detail ? ": " : "", detail ? detail : "");
+  SDL_Quit();
+  std::exit(1);
+}
+
+// Parses "WxH" with both parts positive; false on anything else.
+bool parseSize(const char* text, int& width, int& height) {
+  char* end = nullptr;
+  long w = std::strtol(text, &end, 10);
+  if (end == text || (*end != 'x' && *end != 'X')) return false;
+  const char* rest = end + 1;
+  long h = std::strtol(rest, &end, 10);
+  if (end == rest || *end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+// Returns the reason the context cannot run the show, or nullptr. The shaders
+// declare "#version 410"; the passes draw with glRecti through fixed-function
+// vertex processing and sample with GL_CLAMP, both of which only a
+// compatibility context offers.
+const char* missingCapability(char* buffer, size_t size) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
+    std::snprintf(buffer, size, "OpenGL 4.1 compatibility context needed; the driver reports no version");
+    return buffer;
+  }
+  if (major < 4 || (major == 4 && minor < 1)) {
+    std::snprintf(buffer, size, "OpenGL 4.1 needed; the context offers %s", version);
+    return buffer;
+  }
+  GLint profile = 0;
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  if (!(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) {
+    std::snprintf(buffer, size,
+                  "OpenGL compatibility profile needed (glRecti, GL_CLAMP); the context is core-only (%s)",
+                  version);
+    return buffer;
+  }
+  return nullptr;
+}
+
+void startFallbackClock() {
+  state.audio = 0;
+  state.clockStart = SDL_GetPerformanceCounter();
+}
+
+void usage() {
+  std::fprintf(stderr, "usage: demo [--windowed] [--size WxH] [--mute]\n");
+}
+
+}  // namespace
+
+namespace platform {
+
+void openDisplay() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display", SDL_GetError());
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The show never uses depth or stencil.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  // Fullscreen with SDL_WINDOW_FULLSCREEN (not _DESKTOP) switches the display
+  // to the mode closest to the window size: the 1280x720 request.
+  Uint32 flags = SDL_WINDOW_OPENGL | (state.windowed ? 0 : SDL_WINDOW_FULLSCREEN);
+  state.window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, state.requestWidth,
+                                  state.requestHeight, flags);
+  if (!state.window) fail("cannot open the window", SDL_GetError());
+  state.context = SDL_GL_CreateContext(state.window);
+  if (!state.context) fail("cannot create an OpenGL 4.1 compatibility context", SDL_GetError());
+  if (SDL_GL_MakeCurrent(state.window, state.context) != 0) fail("cannot use the OpenGL context", SDL_GetError());
+  char reason[256];
+  if (const char* missing = missingCapability(reason, sizeof reason)) fail(missing, nullptr);
+  SDL_GL_GetDrawableSize(state.window, &state.width, &state.height);
+}
+
+int screenWidth() { return state.width; }
+int screenHeight() { return state.height; }
+
+uint32_t tickCount() { return SDL_GetTicks(); }
+
+void pumpMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        exitProcess(0);
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) exitProcess(0);
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escapeSeen = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void swapBuffers() { SDL_GL_SwapWindow(state.window); }
+
+// Down now, or a key-down event seen since the previous test. Pumping here
+// refreshes the key state without taking events off the queue; the next
+// pumpMessages still sees them.
+bool escapePressed() {
+  SDL_PumpEvents();
+  const bool pressed = state.escapeSeen || SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE];
+  state.escapeSeen = false;
+  return pressed;
+}
+
+void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void startAudio(const int16_t* samples, uint32_t byteCount) {
+  if (state.mute) {
+    startFallbackClock();
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "demo: no audio (%s); playing silently on the system clock\n", SDL_GetError());
+    startFallbackClock();
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  // A short device buffer: the position advances in steps of this many
+  // frames (512 frames, 11.6 ms), and the picture moves with it.
+  want.samples = 512;
+  want.callback = nullptr;  // queued, not pulled
+  // No allowed changes: SDL converts if the device differs, so the queue is in
+  // the song's own format and its byte counts are the song's.
+  state.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (state.audio == 0) {
+    std::fprintf(stderr, "demo: no audio device (%s); playing silently on the system clock\n", SDL_GetError());
+    startFallbackClock();
+    return;
+  }
+  // The whole song in one go; SDL keeps its own copy.
+  if (SDL_QueueAudio(state.audio, samples, byteCount) != 0) {
+    std::fprintf(stderr, "demo: the audio device refused the song (%s); playing silently on the system clock\n",
+                 SDL_GetError());
+    SDL_CloseAudioDevice(state.audio);
+    startFallbackClock();
+    return;
+  }
+  state.queuedBytes = byteCount;
+  SDL_PauseAudioDevice(state.audio, 0);
+}
+
+int32_t audioPositionBytes() {
+  if (state.audio == 0) {
+    const Uint64 elapsed = SDL_GetPerformanceCounter() - state.clockStart;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    // Whole seconds and the remainder apart, so the product cannot overflow.
+    const Uint64 bytes = elapsed / frequency * kBytesPerSecond + elapsed % frequency * kBytesPerSecond / frequency;
+    return static_cast<int32_t>(bytes);
+  }
+  // What has left the queue for the device.
+  return static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio));
+}
+
+[[noreturn]] void exitProcess(int code) {
+  // SDL_Quit restores the desktop's display mode and closes the audio device.
+  SDL_Quit();
+  std::exit(code);
+}
+
+}  // namespace platform
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--windowed") == 0) {
+      state.windowed = true;
+    } else if (std::strcmp(arg, "--mute") == 0) {
+      state.mute = true;
+    } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc) {
+      if (!parseSize(argv[++i], state.requestWidth, state.requestHeight)) {
+        std::fprintf(stderr, "demo: --size wants WxH with positive numbers, got \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      usage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "demo: unknown option \"%s\"\n", arg);
+      usage();
+      return 2;
+    }
+  }
+  show::runShow();
+}

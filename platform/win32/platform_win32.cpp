@@ -1,0 +1,180 @@
+// platform_win32.cpp: the shipped exe's platform layer (Windows, 32-bit x86).
+//
+// The process entry hands straight to the portable core (runShow). Everything
+// the core asks of the system goes through the functions below, which make the
+// calls of the original start-up sequence with the original arguments: a
+// display-mode switch to 1280x720, a maximized popup window of a class the
+// system already registered, a WGL context on the window's device context,
+// GetTickCount for the start-up wait, a PeekMessageA pump that swallows
+// WM_QUIT, GetAsyncKeyState for Escape, and one wave-out header holding the
+// whole song.
+//
+// No result is examined except where a failure would leave the show frozen or
+// running on invisibly; those two mends are marked "Mend:" below.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "player/platform.h"
+#include "player/show.h"
+
+namespace {
+
+// The display-mode request: 1280x720, no bit depth, no refresh rate.
+constexpr DWORD kDisplayFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFIXEDOUTPUT;  // 0x20180000
+static_assert(kDisplayFields == 0x20180000);
+static_assert(sizeof(DEVMODEA) == 156);
+
+DEVMODEA makeDisplayMode() {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof(DEVMODEA);
+  mode.dmFields = kDisplayFields;
+  mode.dmDisplayFixedOutput = DMDFO_DEFAULT;
+  mode.dmPelsWidth = 1280;
+  mode.dmPelsHeight = 720;
+  return mode;
+}
+
+// The pixel-format request. The record this program descends from stored the
+// byte 32 at offsets 8 and 22, which as laid out are iPixelType and
+// cAccumAlphaBits: one byte short of cColorBits (9) and cDepthBits (23), which
+// is what a "32-bit colour, 32-bit depth" request looks like. Read literally
+// it asks for pixel type 32 (neither RGBA nor colour index) and a 32-bit
+// accumulation alpha, which can steer ChoosePixelFormat towards formats with an
+// accumulation buffer, i.e. towards unaccelerated ones. The show needs only a
+// double-buffered OpenGL RGBA format and never uses depth, stencil or
+// accumulation, so we ask for exactly that: RGBA with 32 colour bits.
+constexpr PIXELFORMATDESCRIPTOR makePixelFormat() {
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;  // 0x21
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  return pfd;
+}
+static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
+static_assert(offsetof(PIXELFORMATDESCRIPTOR, iPixelType) == 8);
+static_assert(offsetof(PIXELFORMATDESCRIPTOR, cAccumAlphaBits) == 22);
+static_assert((PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x21);
+
+// The window class, chosen by name. The original passed the integer atom
+// 0xC019, which names a different class from one Windows version to the next.
+// "static" is predefined everywhere, takes no keyboard input, draws nothing
+// but its background (there is no text), and leaves WM_CLOSE to
+// DefWindowProc, so Alt+F4 destroys the window, which pumpMessages notices.
+constexpr const char* kWindowClass = "static";
+constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_MAXIMIZE;  // 0x91000000
+static_assert(kWindowStyle == 0x91000000);
+
+// 16-bit stereo PCM at 44100 Hz.
+constexpr int kBytesPerSecond = 44100 * 2 * 2;  // 176400
+
+struct Win32State {
+  HWND window;               // the maximized popup
+  HDC dc;                    // its device context, kept for the whole run
+  int width;                 // client rectangle, read once the context is current
+  int height;
+  HWAVEOUT waveOut;          // the wave-out device handle
+  WAVEFORMATEX waveFormat;   // PCM 2 x 16 bit at 44100 Hz
+  WAVEHDR waveHeader;        // one header for the whole song
+  bool clockFallback;        // no working device: position from the performance counter
+  LARGE_INTEGER clockStart;  // performance counter at startAudio (fallback)
+  LARGE_INTEGER clockFrequency;
+};
+Win32State state;
+
+}  // namespace
+
+namespace platform {
+
+void openDisplay() {
+  ShowCursor(FALSE);
+  DEVMODEA mode = makeDisplayMode();
+  ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+  state.window = CreateWindowExA(0, kWindowClass, nullptr, kWindowStyle, 0, 0, 0, 0, nullptr, nullptr,
+                                 nullptr, nullptr);
+  state.dc = GetDC(state.window);
+  static const PIXELFORMATDESCRIPTOR pfd = makePixelFormat();
+  SetPixelFormat(state.dc, ChoosePixelFormat(state.dc, &pfd), &pfd);
+  wglMakeCurrent(state.dc, wglCreateContext(state.dc));
+  RECT client;
+  GetClientRect(state.window, &client);
+  state.width = client.right - client.left;
+  state.height = client.bottom - client.top;
+}
+
+int screenWidth() { return state.width; }
+int screenHeight() { return state.height; }
+
+uint32_t tickCount() { return GetTickCount(); }
+
+void pumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // WM_QUIT is taken off the queue and ignored: it does not end the show.
+    if (message.message == WM_QUIT) break;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  // Mend: the class's own procedure destroys the window on Alt+F4 (WM_CLOSE
+  // reaches DefWindowProc). Without a window the show would play on unseen
+  // and unstoppable, so end the process the way the show's own exits do.
+  if (!IsWindow(state.window)) ExitProcess(0);
+}
+
+void swapBuffers() { SwapBuffers(state.dc); }
+
+// Any bit of the result: down now, or pressed since the previous query.
+bool escapePressed() { return GetAsyncKeyState(VK_ESCAPE) != 0; }
+
+void* glProcAddress(const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); }
+
+void startAudio(const int16_t* samples, uint32_t byteCount) {
+  state.waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 44100, kBytesPerSecond, 4, 16, 0};
+  state.waveHeader = WAVEHDR{};
+  state.waveHeader.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(samples));
+  state.waveHeader.dwBufferLength = byteCount;
+  MMRESULT opened = waveOutOpen(&state.waveOut, WAVE_MAPPER, &state.waveFormat, 0, 0, CALLBACK_NULL);
+  // Mend: with no device (or one that refuses the buffer) the position would
+  // never move and the show would stand still on its first frame forever.
+  // Instead the clock runs from the performance counter, started here, at the
+  // rate the device would have consumed bytes, and the show plays silently.
+  bool playing = opened == MMSYSERR_NOERROR &&
+                 waveOutPrepareHeader(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
+                 waveOutWrite(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+  if (!playing) {
+    state.clockFallback = true;
+    QueryPerformanceFrequency(&state.clockFrequency);
+    QueryPerformanceCounter(&state.clockStart);
+  }
+}
+
+int32_t audioPositionBytes() {
+  if (state.clockFallback) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const int64_t elapsed = now.QuadPart - state.clockStart.QuadPart;
+    const int64_t frequency = state.clockFrequency.QuadPart;
+    // Whole seconds and the remainder apart, so the product cannot overflow
+    // even with a counter running at several GHz.
+    const int64_t bytes = elapsed / frequency * kBytesPerSecond + elapsed % frequency * kBytesPerSecond / frequency;
+    return static_cast<int32_t>(bytes);
+  }
+  MMTIME position{};
+  position.wType = TIME_BYTES;
+  waveOutGetPosition(state.waveOut, &position, sizeof(MMTIME));
+  return static_cast<int32_t>(position.u.cb);
+}
+
+[[noreturn]] void exitProcess(int code) {
+  ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace platform
+
+// GUI subsystem (linked with -mwindows): no console window. The show takes no
+// command line, so the arguments are not looked at.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { show::runShow(); }
