@@ -1,0 +1,129 @@
+#include "player/passes.h"
+
+#include "content/font_text.h"
+#include "content/passes.h"
+#include "content/strings.h"
+#include "player/gl.h"
+#include "player/programs.h"
+#include "player/timeline.h"
+
+namespace passes {
+namespace {
+
+// Framebuffer names for targets -1..12; entry 0 is the window's framebuffer.
+uint32_t framebufferNames[kTargetCount + 1];
+uint32_t textureNames[kTextureCount];
+int createdWidth = 0;
+int createdHeight = 0;
+
+const GLenum kDrawBuffers[8] = {GL_COLOR_ATTACHMENT0,     GL_COLOR_ATTACHMENT0 + 1, GL_COLOR_ATTACHMENT0 + 2,
+                                GL_COLOR_ATTACHMENT0 + 3, GL_COLOR_ATTACHMENT0 + 4, GL_COLOR_ATTACHMENT0 + 5,
+                                GL_COLOR_ATTACHMENT0 + 6, GL_COLOR_ATTACHMENT0 + 7};
+
+GLint location(GLuint program, const char* name) {
+  return GL_PROC(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)(program, name);
+}
+
+}  // namespace
+
+Size targetSize(int target, int screenWidth, int screenHeight) {
+  const RenderTarget& t = RenderTargets[target];
+  if (t.width != 0) return {t.width / t.divisor, t.height / t.divisor};
+  return {screenWidth / t.divisor, screenHeight / t.divisor};
+}
+
+Size currentTargetSize(int target) {
+  if (target < 0) return {createdWidth, createdHeight};
+  return targetSize(target, createdWidth, createdHeight);
+}
+
+bool passRuns(int pass, Rule rule) {
+  const int target = PassDescs[pass].targetPlus1 - 1;
+  if (rule == Rule::Precalculation) return target >= 0;
+  return target < 0 || RenderTargets[target].precalculated == 0;
+}
+
+uint32_t textureName(int n) { return textureNames[n]; }
+uint32_t framebufferName(int r) { return framebufferNames[r + 1]; }
+
+void createRenderTargets(int screenWidth, int screenHeight) {
+  createdWidth = screenWidth;
+  createdHeight = screenHeight;
+  framebufferNames[0] = 0;
+  GL_PROC(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)(kTargetCount, &framebufferNames[1]);
+  gl::core11.genTextures(kTextureCount, textureNames);
+  int n = 0;
+  for (int r = 0; r < kTargetCount; ++r) {
+    GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferNames[r + 1]);
+    const Size size = targetSize(r, screenWidth, screenHeight);
+    for (int j = 0; j < RenderTargets[r].attachments; ++j, ++n) {
+      gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[n]);
+      gl::core11.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size.width, size.height, 0, GL_RGBA, GL_FLOAT, nullptr);
+      gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      if (RenderTargets[r].precalculated == 0) {
+        gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+      }
+      GL_PROC(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + j,
+                                                                     GL_TEXTURE_2D, textureNames[n], 0);
+    }
+  }
+}
+
+void runPass(int pass, Rule rule, float time, int scene) {
+  const GLuint program = programs::programName(PassDescs[pass].program);
+  const int target = PassDescs[pass].targetPlus1 - 1;
+
+  GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
+  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferName(target));
+  Size viewport{createdWidth, createdHeight};
+  if (target >= 0) {
+    GL_PROC(PFNGLDRAWBUFFERSPROC, glDrawBuffers)(RenderTargets[target].attachments, kDrawBuffers);
+    viewport = currentTargetSize(target);
+  }
+  gl::core11.viewport(0, 0, viewport.width, viewport.height);
+  GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "Y"), float(viewport.width), float(viewport.height));
+  GL_PROC(PFNGLUNIFORM1FPROC, glUniform1f)(location(program, "aI"), time);
+
+  const PassInputs& in = PassInputTable[pass];
+  char samplerName[] = "V[0]";
+  for (int k = 0; k < in.count; ++k) {
+    GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GL_TEXTURE0 + k);
+    gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[in.pairs[k][0]]);
+    samplerName[2] = char('0' + k);
+    GL_PROC(PFNGLUNIFORM1IPROC, glUniform1i)(location(program, samplerName), k);
+  }
+
+  const int tracks = timeline::trackCount(scene);
+  for (int j = 0; j < tracks; ++j) {
+    const Track& track = timeline::sceneTrack(scene, j);
+    const GLint loc = location(program, StringTable[track.uniformSlot]);
+    const float* value = timeline::trackValues[j];
+    switch (track.componentCount) {
+      case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
+      case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
+      case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
+      default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
+    }
+  }
+  GL_PROC(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)(location(program, "uV"), 1, GL_FALSE,
+                                                         timeline::cameraMatrix);
+  GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), timeline::fieldOfView[0],
+                                           timeline::fieldOfView[1]);
+  if (rule == Rule::Precalculation) {
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), 448, FontTable);
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), 320, TextGrid);
+  }
+  gl::core11.recti(-1, -1, 1, 1);
+}
+
+void runPassList(int offset, Rule rule, float time, int scene) {
+  const int count = PassListStorage[offset];
+  for (int k = 1; k <= count; ++k) {
+    const int pass = PassListStorage[offset + k];
+    if (passRuns(pass, rule)) runPass(pass, rule, time, scene);
+  }
+}
+
+}  // namespace passes

@@ -1,0 +1,45 @@
+// passes.h: render targets and the pass graph.
+//
+// Terms: a target is one of the 13 framebuffers (index -1 is the window); a
+// pass draws one program over one whole target with glRecti; a pass list is a
+// run of passes a scene plays each frame. Under the precalculation rule every
+// pass into a render target runs (the window pass does not); under the frame
+// rule the window pass and passes into per-frame targets run, so the three
+// precalculated textures are drawn exactly once.
+#pragma once
+#include <cstdint>
+
+namespace passes {
+
+enum class Rule { Precalculation, Frame };
+
+struct Size {
+  int width;
+  int height;
+};
+
+// Size rule: (width, height) / divisor, or the screen size / divisor when the
+// target's width field is 0; integer division truncates.
+Size targetSize(int target, int screenWidth, int screenHeight);
+
+// Whether a pass runs under a rule.
+bool passRuns(int pass, Rule rule);
+
+// Creates the 13 framebuffers and 18 textures for the given screen size.
+// Framebuffer entry -1 (the window) is 0.
+void createRenderTargets(int screenWidth, int screenHeight);
+
+// Runs one pass with the exact binding and upload order: program, framebuffer,
+// draw buffers, viewport, Y, aI, inputs, the scene's tracks, uV, aZ, (h, i
+// under the precalculation rule), glRecti. `scene` names whose tracks and
+// TrackValue slots to upload (as left by timeline::evaluateScene).
+void runPass(int pass, Rule rule, float time, int scene);
+
+// Runs every pass of the list at `offset` that the rule lets run, in order.
+void runPassList(int offset, Rule rule, float time, int scene);
+
+uint32_t textureName(int n);        // texture 0..17
+uint32_t framebufferName(int r);    // target -1..12 (-1 = window = 0)
+Size currentTargetSize(int target);  // size rule at the size the targets were created with
+
+}  // namespace passes

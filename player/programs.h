@@ -1,0 +1,18 @@
+// programs.h: building the 16 shader programs from their fragments.
+#pragma once
+#include <cstdint>
+
+namespace programs {
+
+// Builds program k = 0..15, in order, each with one glCreateShaderProgramv over
+// its run of the FragmentList. Neither compile nor link status is queried.
+void buildPrograms();
+
+// GL program name of program k (0 before buildPrograms).
+uint32_t programName(int k);
+
+// The joined source of program k, exactly as handed to the GL (for validation).
+void programSource(int k, char* out, int capacity);
+int programSourceLength(int k);
+
+}  // namespace programs

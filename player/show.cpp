@@ -1,0 +1,60 @@
+#include "player/show.h"
+
+#include "player/gl.h"
+#include "player/passes.h"
+#include "player/platform.h"
+#include "player/programs.h"
+#include "player/timeline.h"
+#include "synth/clock.h"
+#include "synth/synth.h"
+
+namespace show {
+
+bool startupWaitOver(uint32_t t0, uint32_t now) {
+  const uint32_t elapsed = now - t0;  // unsigned: a wrapping counter still measures forward
+  return !(static_cast<float>(elapsed) * 0.004f < 1.0f);
+}
+
+void startupWait(uint32_t (*tickCount)()) {
+  const uint32_t t0 = tickCount();
+  while (!startupWaitOver(t0, tickCount())) {
+  }
+}
+
+void prepareGraphics() {
+  programs::buildPrograms();
+  passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());
+  int scene = 0;
+  float local = 0.0f;
+  if (timeline::selectScene(0.0f, scene, local)) {
+    timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
+    passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
+  }
+}
+
+bool drawFrame(float t) {
+  int scene = 0;
+  float local = 0.0f;
+  if (!timeline::selectScene(t, scene, local)) return false;
+  timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
+  passes::runPassList(timeline::passListOffset(scene), passes::Rule::Frame, t, scene);
+  return true;
+}
+
+void runShow() {
+  synth::fillRandomTable();
+  synth::renderSong();
+  platform::openDisplay();
+  startupWait(&platform::tickCount);
+  prepareGraphics();
+  synth::startPlayback();
+  for (;;) {
+    platform::pumpMessages();
+    const float t = synth::beatsFromClock(synth::songClock());
+    if (!drawFrame(t)) platform::exitProcess(0);
+    platform::swapBuffers();
+    if (platform::escapePressed()) platform::exitProcess(0);
+  }
+}
+
+}  // namespace show

@@ -1,0 +1,30 @@
+// show.h: the life of the process, from entry to exit.
+//
+// Start-up, strictly in order: random table, song render, display and GL
+// context, a busy start-up wait of at least 250 ms, the 16 programs, the render
+// targets, one precalculation step of the scene at time 0, playback. Then the
+// frame loop: pump messages, read the clock, pick the scene (the run ends at
+// beat 560), evaluate its tracks, run its passes, swap, test Escape.
+#pragma once
+#include <cstdint>
+
+namespace show {
+
+// Whether the start-up wait is over: the unsigned 32-bit tick difference,
+// as a float times 0.004, is no longer below 1 (at least 250 ms, wrap-safe).
+bool startupWaitOver(uint32_t t0, uint32_t now);
+
+// Busy-waits on the given tick counter until startupWaitOver.
+void startupWait(uint32_t (*tickCount)());
+
+// Start-up steps after the song render, up to and including the
+// precalculation step (used by the player and by the developer tool).
+void prepareGraphics();
+
+// One frame at timeline time t: false (and nothing drawn) when t >= 560.
+bool drawFrame(float t);
+
+// The whole run; ends the process.
+[[noreturn]] void runShow();
+
+}  // namespace show

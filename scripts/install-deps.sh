@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on Debian 12 (run as root).
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config python3 git
+  libsdl2-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
+  libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools
+  g++-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32 wine64
+  xvfb xauth x11-utils xdotool imagemagick
+  pulseaudio pulseaudio-utils
+  ffmpeg sox
+  clang-tidy cppcheck
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  arch_p="$p"
+  [ "$p" = wine32 ] && arch_p="wine32:i386"
+  dpkg-query -W -f='${Status}' "$arch_p" 2>/dev/null | grep -q "install ok installed" || missing+=("$arch_p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,21 @@
+#include "synth/clock.h"
+
+#include "player/platform.h"
+#include "synth/synth.h"
+
+namespace synth {
+
+void startPlayback() { platform::startAudio(OutputBuffer, kSongBytes); }
+
+long double clockFromBytes(int32_t byteCount) {
+  return static_cast<long double>(byteCount + kPositionLead) / static_cast<long double>(kBytesPerTick);
+}
+
+long double songClock() { return clockFromBytes(platform::audioPositionBytes()); }
+
+float beatsFromClock(long double clock) {
+  return static_cast<float>(clock / static_cast<long double>(kTicksPerSecond) *
+                            static_cast<long double>(kBeatsPerSecond));
+}
+
+}  // namespace synth

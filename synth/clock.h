@@ -1,0 +1,30 @@
+// clock.h: audio playback and the clock that all show timing derives from.
+//
+// The song buffer is handed to the audio device once; the clock is the device's
+// byte position, read once per frame, taken 8192 bytes (46.4 ms) ahead of what
+// the device reports. One tick is 7560 bytes (1890 stereo frames); one beat is
+// 8 ticks.
+#pragma once
+#include <cstdint>
+
+namespace synth {
+
+constexpr int32_t kPositionLead = 8192;      // bytes
+constexpr int32_t kBytesPerTick = 7560;      // 1890 frames of 4 bytes
+constexpr float kTicksPerSecond = 23.333334f;  // bits 0x41BAAAAB
+constexpr float kBeatsPerSecond = 2.9166667f;  // bits 0x403AAAAB
+
+// Hands OutputBuffer to the audio device, played once from its start.
+void startPlayback();
+
+// Playback position in ticks, in extended precision, from a device byte count.
+long double clockFromBytes(int32_t byteCount);
+
+// Playback position in ticks now.
+long double songClock();
+
+// Timeline time in beats: clock / ticksPerSecond * beatsPerSecond in extended
+// precision, rounded to a float.
+float beatsFromClock(long double clock);
+
+}  // namespace synth

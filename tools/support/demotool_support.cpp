@@ -1,0 +1,161 @@
+#include "tools/demotool.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/headless/headless.h"
+#include "player/platform.h"
+
+namespace demotool {
+namespace {
+
+std::vector<const Command*>& registry() {
+  static std::vector<const Command*> list;
+  return list;
+}
+
+}  // namespace
+
+const std::vector<const Command*>& commands() { return registry(); }
+
+Command::Command(const char* n, const char* u, RunFn r) : name(n), usage(u), run(r) { registry().push_back(this); }
+
+Options::Options(int argc, char** argv, std::vector<std::string> flags) {
+  for (int k = 1; k < argc; ++k) {
+    std::string arg = argv[k];
+    if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+      positional_.push_back(arg);
+      continue;
+    }
+    std::string key = arg.substr(2);
+    const size_t eq = key.find('=');
+    if (eq != std::string::npos) {
+      values_.emplace_back(key.substr(0, eq), key.substr(eq + 1));
+      continue;
+    }
+    bool isFlag = false;
+    for (const auto& f : flags) isFlag = isFlag || f == key;
+    if (isFlag) {
+      values_.emplace_back(key, "");
+    } else if (k + 1 < argc) {
+      values_.emplace_back(key, argv[++k]);
+    } else {
+      error_ = "option --" + key + " needs a value";
+    }
+  }
+}
+
+bool Options::has(const std::string& key) const {
+  for (const auto& [k, v] : values_)
+    if (k == key) return true;
+  return false;
+}
+
+std::string Options::get(const std::string& key, const std::string& fallback) const {
+  std::string result = fallback;
+  for (const auto& [k, v] : values_)
+    if (k == key) result = v;
+  return result;
+}
+
+double Options::number(const std::string& key, double fallback) const {
+  if (!has(key)) return fallback;
+  const std::string text = get(key);
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0) {
+    error_ = "--" + key + " expects a number, got '" + text + "'";
+    return fallback;
+  }
+  return v;
+}
+
+long Options::integer(const std::string& key, long fallback) const {
+  if (!has(key)) return fallback;
+  const std::string text = get(key);
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0) {
+    error_ = "--" + key + " expects an integer, got '" + text + "'";
+    return fallback;
+  }
+  return v;
+}
+
+bool Options::size(const std::string& key, int& width, int& height) const {
+  if (!has(key)) return true;
+  const std::string text = get(key);
+  int w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+    error_ = "--" + key + " expects WxH (for example 640x360), got '" + text + "'";
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+bool Options::onlyKnown(const std::vector<std::string>& known) {
+  for (const auto& [k, v] : values_) {
+    bool found = false;
+    for (const auto& n : known) found = found || n == k;
+    if (!found) {
+      error_ = "unknown option --" + k;
+      return false;
+    }
+  }
+  if (!positional_.empty()) {
+    error_ = "unexpected argument '" + positional_.front() + "'";
+    return false;
+  }
+  return ok();
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "demotool: %s\n", message.c_str());
+  return 1;
+}
+
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
+              std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    if (error) *error = "PNG encoding failed for " + path;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * size_t(channels)));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  const bool closed = std::fclose(file) == 0;
+  if (!closed && error) *error = "cannot finish " + path;
+  return closed;
+}
+
+void openGl(int width, int height) {
+  headless::setScreenSize(width, height);
+  platform::openDisplay();
+}
+
+}  // namespace demotool
+
