@@ -25,7 +25,7 @@ float L(aP r,Ak k){
   float t=k.a,s=1;
   for(int i=0;i<k.d;i++){
     float h=Aw(r.a+r.b*t);
-    if(h<0)return 0;
+    if(h<0)return 0.;
     if(t>k.b)return s;
     s=min(s,k.c*h/t);
     t+=h;
