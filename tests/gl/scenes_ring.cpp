@@ -1,0 +1,134 @@
+// Ring scene (program 3): sky, crafts switched off by AP = 0, windows switched
+// off by AT = 0 while the roof lights and the axis line keep glowing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/gl/scenes_checks.h"
+#include "tests/gl/scenes_rig.h"
+
+namespace scenes {
+namespace {
+
+constexpr float kFar = 400;
+
+// The sky of the ring (and city) scene for a ray direction, computed on the host.
+std::array<float, 3> skyColour(const std::array<float, 3>& d) {
+  auto clamp01 = [](float x) { return std::min(1.f, std::max(0.f, x)); };
+  float t = clamp01(std::pow(1 - std::fabs(d[1]), 32.f)) + std::pow(clamp01(d[0]), 4.f) * .5f;
+  const float lo[3] = {.006f, .005f, .01f}, hi[3] = {.1f, .32f, .4f};
+  return {lo[0] + (hi[0] - lo[0]) * t, lo[1] + (hi[1] - lo[1]) * t, lo[2] + (hi[2] - lo[2]) * t};
+}
+
+// Pixels showing a craft: their unfogged colour is the craft's emission.
+int craftPixels(const Image& image, const Camera& cam) {
+  return count(image, [&](const float* p, int x, int y) {
+    if (p[3] >= kFar) return false;
+    auto e = unfog(p, skyColour(rayDirection(cam, x, y, image.width, image.height)), kFar);
+    return std::fabs(e[0] - 15) < .3f && std::fabs(e[1] - 28) < .5f && std::fabs(e[2] - 30) < .5f;
+  });
+}
+
+const Camera kOpening{{0, 1.796875f, -80}, {.6875f, 0, 0}, .2578125f};   // looks up into the sky
+const Camera kTowers{{0, 1.796875f, -80}, {.150390625f, 0, 0}, .2578125f};  // the rings from outside
+const Camera kAxis{{0, 25, -60}, {0, 0, 0}, .25f};                           // above the inner towers
+
+TEST(RingScene, WhatItShows) {
+  SceneRig rig(Scene::Ring);
+  const int w = 96, h = 54;
+  const Case cases[] = {
+      {"sky", {{"AP", 0}, {"AT", 1}}, 3, kOpening, {}, 0,
+       [&](const Image& im, const Image&) {
+         // Every miss carries exactly the far distance and the background of its ray.
+         int sky = 0;
+         for (int y = 0; y < im.height; ++y)
+           for (int x = 0; x < im.width; ++x) {
+             const float* p = im.at(x, y);
+             if (p[3] != kFar) continue;
+             ++sky;
+             auto b = skyColour(rayDirection(kOpening, x, y, im.width, im.height));
+             for (int k = 0; k < 3; ++k) ASSERT_NEAR(p[k], b[k], 1e-4f * (1 + b[k])) << x << "," << y;
+           }
+         EXPECT_GT(sky, im.width * im.height / 2);
+       }},
+      {"no_crafts", {{"AP", 0}, {"AT", 1}}, 3, kAxis, {{"AP", 30}}, 3,
+       [&](const Image& im, const Image& withCrafts) {
+         EXPECT_TRUE(finite(im));
+         EXPECT_EQ(craftPixels(im, kAxis), 0);
+         EXPECT_GT(craftPixels(withCrafts, kAxis), 10);
+       }},
+      {"windows_out", {{"AP", 0}, {"AT", 0}}, 3, kTowers, {{"AT", 1}}, 3,
+       [&](const Image& dark, const Image& lit) {
+         // Windows only add light: nothing is brighter with AT = 0, and many
+         // tower pixels lose their window glow.
+         int windows = 0;
+         for (size_t i = 0; i < dark.rgba.size(); i += 4) {
+           for (int k = 0; k < 3; ++k) ASSERT_LE(dark.rgba[i + k], lit.rgba[i + k] + 1e-5f);
+           windows += luminance(&lit.rgba[i]) > luminance(&dark.rgba[i]) + .05f;
+         }
+         EXPECT_GT(windows, 50);
+         // Roof lights glow at 30 whatever AT is.
+         int roof = count(dark, [](const float* p, int, int) { return p[3] < kFar && std::max({p[0], p[1], p[2]}) > 5; });
+         EXPECT_GT(roof, 3);
+         // The axis line (x = 0, the middle columns) still glows above the towers.
+         int axis = 0;
+         for (int y = 0; y < dark.height; ++y)
+           for (int x = dark.width / 2 - 1; x <= dark.width / 2; ++x) axis += dark.at(x, y)[2] > 5;
+         EXPECT_GT(axis, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runCase(rig, c, w, h, "ring");
+  }
+}
+
+// The crafts' light reaching the ground: exactly nothing while AP = 0 (and
+// the emitter field is the far distance with a black record), some with AP > 0.
+TEST(RingScene, CraftLightOnlyWithCrafts) {
+  SceneRig rig(Scene::Ring, R"(
+uniform vec4 Pq[16];
+void main(){
+  vec3 p=Pq[int(gl_FragCoord.x)].xyz;
+  aP r=aP(p+vec3(0,5,-5),normalize(vec3(0,-5,5)));
+  aE h=aE(length(vec3(0,5,-5)),p,vec3(0,1,0),vec4(p,2));
+  Ax c=Ax(r,h,Ad(h,r));
+  vec3 b=vec3(0);
+  aq(b,c,Ay);
+  vec4 m;
+  float d=Ay(p,m);
+  Z[0]=vec4(b.x+b.y+b.z,d,m.w,m.x+m.y+m.z);
+})");
+  // Ground points on a circle of radius 11.5, where the crafts' tails pass
+  // through the ground near radius 10.
+  for (int i = 0; i < 16; ++i) {
+    float a = i * 6.2831853f / 16;
+    rig.setVec4("Pq[" + std::to_string(i) + "]", {11.5f * std::sin(a), 0, 11.5f * std::cos(a), 0});
+  }
+  struct Row {
+    float ap;
+    bool lit;
+  };
+  for (Row row : {Row{0, false}, Row{30, true}}) {
+    SCOPED_TRACE(row.ap);
+    rig.set("AP", row.ap);
+    Image im = rig.render(Camera{}, 16, 1);
+    float total = 0;
+    for (int i = 0; i < 16; ++i) {
+      const float* p = im.at(i, 0);
+      ASSERT_TRUE(std::isfinite(p[0]));
+      total += p[0];
+      if (!row.lit) {
+        EXPECT_EQ(p[0], 0.f);
+        EXPECT_EQ(p[1], kFar);
+        EXPECT_EQ(p[2], -1.f);
+        EXPECT_EQ(p[3], 0.f);
+      }
+    }
+    if (row.lit) EXPECT_GT(total, .01f);
+  }
+}
+
+}  // namespace
+}  // namespace scenes
