@@ -1,0 +1,112 @@
+#include "player/timeline.h"
+
+#include "content/strings.h"
+#include "content/timeline_data.h"
+
+#if !(defined(__i386__) || defined(__x86_64__)) || !defined(__GNUC__)
+#error "the camera sines use the x87 fsin instruction (GCC on x86)"
+#endif
+
+namespace timeline {
+
+float trackValues[16][4];
+float cameraMatrix[16];
+float fieldOfView[2];
+
+namespace {
+
+// x87 fsin on the 64-bit-significand register format. Both builds (x86-64
+// Linux and 32-bit Windows) run the same instruction, so they agree bit for
+// bit; the C libraries' sinl would not. fsin's result does not depend on the
+// control word's precision field.
+long double sineExtended(long double x) {
+  long double r;
+  __asm__("fsin" : "=t"(r) : "0"(x));
+  return r;
+}
+
+// sin(x + pi/2) with the sum rounded to single precision first.
+constexpr float kQuarterTurn = 1.5707964f;
+
+}  // namespace
+
+// The single-precision sine is the extended-precision x87 sine rounded once to
+// float, which is the correctly rounded float sine except in rare near-ties.
+float sineSingle(float x) { return static_cast<float>(sineExtended(x)); }
+
+void rotationMatrix(float x0, float x1, float x2, float m[16]) {
+  // Ry(x1) . Rx(-x0) . Rz(-x2); each cosine is the sine of the angle plus
+  // pi/2 with the sum in single precision, and the yaw is negated first.
+  const float s0 = sineSingle(x0), c0 = sineSingle(x0 + kQuarterTurn);
+  const float s1 = sineSingle(-x1), c1 = sineSingle(-x1 + kQuarterTurn);
+  const float s2 = sineSingle(x2), c2 = sineSingle(x2 + kQuarterTurn);
+  m[0] = c2 * c1 - s1 * (s2 * s0);
+  m[1] = s2 * c1 + s1 * (c2 * s0);
+  m[2] = -(s1 * c0);
+  m[3] = 0.0f;
+  m[4] = -(s2 * c0);
+  m[5] = c2 * c0;
+  m[6] = s0;
+  m[7] = 0.0f;
+  m[8] = c2 * s1 + c1 * (s2 * s0);
+  m[9] = s2 * s1 - c1 * (c2 * s0);
+  m[10] = c1 * c0;
+  m[11] = 0.0f;
+}
+
+void fieldOfViewPair(float v, int screenWidth, int screenHeight, float out[2]) {
+  // tan v: the extended sine over the single-precision cosine, divided in
+  // extended precision and rounded once to single.
+  const float cosine = sineSingle(v + kQuarterTurn);
+  const float tangent = static_cast<float>(sineExtended(v) / static_cast<long double>(cosine));
+  const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+  out[0] = aspect * tangent;
+  out[1] = tangent;
+}
+
+bool selectScene(float t, int& scene, float& localTime) {
+  for (int i = 0; i < kSceneCount; ++i) {
+    if (showdata::sceneStarts[i + 1] > t) {
+      scene = i;
+      localTime = t - showdata::sceneStarts[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+int passListOffset(int scene) { return showdata::scenePassLists[scene]; }
+
+int trackCount(int scene) { return showdata::sceneTrackRanges[scene][1]; }
+
+const Track& sceneTrack(int scene, int j) {
+  return showdata::trackTable[showdata::sceneTrackRanges[scene][0] / showdata::kIntsPerTrack + j];
+}
+
+void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight) {
+  float* m = cameraMatrix;
+  for (int j = 0; j < trackCount(scene); ++j) {
+    const Track& track = sceneTrack(scene, j);
+    float* v = trackValues[j];
+    tracks::evaluateTrack(showdata::keyTable, track, localTime, v);
+
+    switch (track.uniformSlot) {
+      case kStrCameraPosition:
+        m[12] = v[0];
+        m[13] = v[1];
+        m[14] = v[2];
+        m[15] = 1.0f;
+        break;
+      case kStrCameraRotation:
+        rotationMatrix(v[0], v[1], v[2], m);
+        break;
+      case kStrFieldOfView:
+        fieldOfViewPair(v[0], screenWidth, screenHeight, fieldOfView);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace timeline
