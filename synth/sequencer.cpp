@@ -1,0 +1,75 @@
+// sequencer.cpp: pre-renders an instrument's pitches and mixes its notes.
+//
+// Each lane restarts at frame 0 of DryMix and walks its events; every note is
+// a copy of a pre-rendered pitch scaled by velocity*volume and shaped by a
+// linear attack and release, added to both channels.
+#include "content/score_format.h"
+#include "synth/synth.h"
+
+namespace synth {
+
+double NoteSlots[2 * kNoteSlotFrames];
+
+namespace {
+
+score::DecodedPalette CurrentPalette;  // the lane being played
+
+// Walks the current instrument's data; renders and mixes only if `render`.
+void walkInstrument(bool render) {
+  const Instrument& in = *State.instrumentCursor;
+  const size_t slotDoubles = 2 * static_cast<size_t>(in.noteFrames);
+
+  score::PitchListReader pitches{State.pitchCursor};
+  int pitch = 0;
+  for (size_t slot = 0; pitches.next(pitch); ++slot)
+    if (render) renderVoice(pitch, in, NoteSlots + slot * slotDoubles);
+  State.pitchCursor = pitches.cursor;
+
+  for (int lane = 0; lane < pitches.lanes; ++lane) {
+    State.mixCursor = 0;
+    score::readPalette(State.paletteCursor, CurrentPalette);
+    for (;;) {
+      const int ticks = score::readDuration(State.timingCursor);
+      const int entry = *State.noteCursor++;
+      if (entry >= 1 && render) {
+        const score::PaletteEntry& e = CurrentPalette.entries[entry];
+        const double gain = static_cast<double>(e.velocity) * static_cast<double>(in.volume);
+        const int envelopeFrames =
+            (CurrentPalette.fixedLength != 0 ? CurrentPalette.fixedLength : ticks) * kFramesPerTick;
+        mixNote(NoteSlots + e.slot * slotDoubles, in.noteFrames, gain, envelopeFrames, in.releaseSlope,
+                in.attackSlope, DryMix + 2 * static_cast<size_t>(State.mixCursor));
+      }
+      State.mixCursor += ticks * kFramesPerTick;
+      if (ticks == 0) break;  // the last event of the lane (its note has played)
+    }
+  }
+  ++State.instrumentCursor;
+}
+
+}  // namespace
+
+// All of the note arithmetic is double precision (SSE2 on both builds): the
+// ramps r and a, the clamp, sample*gain*envelope and the add into DryMix.
+void mixNote(const double* slot, int frames, double gain, int envelopeFrames, float releaseSlope,
+             float attackSlope, double* mix) {
+  const double one = State.unitPair[0];
+  const double release = releaseSlope;
+  const double attack = attackSlope;
+  double r = one - static_cast<double>(envelopeFrames) * release;
+  double a = 0.0;
+  for (int t = 0; t < frames; ++t) {
+    double env = r < a ? r : a;
+    env = env > 0.0 ? env : 0.0;
+    env = env < one ? env : one;
+    mix[2 * t] += slot[2 * t] * gain * env;
+    mix[2 * t + 1] += slot[2 * t + 1] * gain * env;
+    r += release;
+    a += attack;
+  }
+}
+
+void renderInstrument() { walkInstrument(true); }
+
+void skipInstrument() { walkInstrument(false); }
+
+}  // namespace synth

@@ -1,0 +1,221 @@
+// synth.h: the additive software synthesizer that renders the whole soundtrack
+// into memory before the show starts.
+//
+// Terms
+//   frame   one stereo sample pair; 44100 frames per second
+//   sample  one channel of one frame; index i is channel i%2 of frame i/2
+//   tick    1890 frames (all note timing); beat = 8 ticks = 15120 frames
+//   voice   one pitch of one instrument, rendered once into a NoteSlots slot
+//   partial one damped complex oscillator of a voice
+//   lane    one walk through an instrument's events, starting at frame 0
+//
+// Order of work (renderSong): instruments 0-5 into DryMix, the 64-line comb
+// reverb from DryMix into WetMix, instruments 6-13 into DryMix (they stay dry),
+// then DryMix + WetMix clamped and rounded into OutputBuffer.
+//
+// Precision: "extended" is the x87 80-bit format with a 64-bit significand
+// (control word set by setFpuDefaultState); "double" is IEEE double in SSE2
+// registers on both builds. Each function states which it uses.
+//
+// Limits: all buffers are static, zero at start and never freed. The song
+// data is trusted (slots below the pitch count, notes inside the song, pitches
+// fitting NoteSlots); nothing here validates it. The stream cursors only move
+// forward, so a render consumes the song data: resetSynth() rewinds it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace synth {
+
+constexpr int kSongFrames = 8650752;           // 196.16 s at 44100 Hz
+constexpr int kSongSamples = 2 * kSongFrames;  // interleaved stereo
+constexpr unsigned kSongBytes = 34603008;
+constexpr int kFramesPerTick = 1890;
+constexpr int kInstrumentCount = 14;
+constexpr int kReverbInstruments = 6;          // instruments 0-5 feed the reverb
+constexpr int kRandomTableSize = 262144;
+constexpr int kPartialCapacity = 10069;
+constexpr int kNoteSlotFrames = 2424832;
+constexpr int kCombCapacity = 3328;            // longest candidate comb length
+constexpr int kCombCount = 64;
+
+extern int16_t OutputBuffer[kSongSamples];     // the finished song, read by the audio device
+extern uint32_t RandomTable[262144];
+void fillRandomTable();
+void renderSong();                             // renders all 14 instruments + reverb into OutputBuffer
+
+// Generator state words s0..s3 (after the fill: its final state).
+const uint32_t* randomGeneratorState();
+// Fills RandomTable unless it has been filled already (tools and tests).
+void ensureRandomTable();
+
+// ---------------------------------------------------------------------------
+// Song data records
+
+// One instrument: 20 little-endian 4-byte fields, 80 bytes, stored back to back.
+struct Instrument {
+  int32_t layerCount;        // K layers
+  int32_t partialsPerLayer;  // J partials per layer; N = K*J
+  int32_t randomBase;        // first random word of the instrument in each 256-word block
+  int32_t layerSpread;       // semitone range of the layer multipliers
+  float decayRange;          // change of the per-4096-frame decay factor with a
+  float decayBase;           // per-4096-frame decay factor at a = 0
+  float harmonicity;         // pull of a layer multiplier towards the nearest integer
+  float spectralSlope;       // exponent of the multiplier in the layer amplitude
+  float detune;              // maximum semitone offset of a partial from its layer
+  float edgeAPivot, edgeBPivot;  // starting pivots, semitones above the note
+  float edgeASlope, edgeBSlope;  // gain change per semitone (0 disables the edge)
+  float edgeAGlide, edgeBGlide;  // downward pivot movement, semitones per frame
+  float saturation;          // output normaliser shape (1: plain division by sqrt N)
+  int32_t noteFrames;        // frames per rendered pitch and per mixed note
+  float releaseSlope;        // note envelope: release ramp step per frame
+  float attackSlope;         // note envelope: attack ramp step per frame
+  float volume;              // note gain per unit of velocity
+};
+static_assert(sizeof(Instrument) == 80, "instrument records are 80 bytes");
+
+// One partial of the pitch being rendered: six doubles.
+struct Partial {
+  double rotatorRe, rotatorIm;  // per-frame complex factor G*(cos w, sin w)
+  double phasorRe, phasorIm;    // current oscillator value
+  double gainA, gainB;          // spectral edge gains, stepped every frame
+};
+
+// The song's stores, read front to back by the cursors (content/).
+extern const Instrument InstrumentTable[kInstrumentCount];
+extern const uint8_t PitchLists[];   // per instrument: first pitch, differences, terminator
+
+// ---------------------------------------------------------------------------
+// Shared state
+
+struct SynthState {
+  double unitPair[2];           // 1.0, 1.0: clamp bound and the scalar one
+  int32_t semitonesPerOctave;   // 12
+  float randomScale;            // 2^-31: signed random word -> [-1, 1)
+  float clipLevel;              // 32767: output clamp
+  float baseStep;               // radians per frame of pitch 0 (16.3516 Hz)
+  float feedbackStart;          // reverb feedback at the longest candidate length
+  float feedbackGrowth;         // reverb feedback factor per candidate length
+  float inputCoeffs[2];         // reverb input band-pass (fast, slow)
+  float loopCoeffs[2];          // reverb loop band-pass (fast, slow)
+  float tapGain;                // gain of each comb line into WetMix
+  const Instrument* instrumentCursor;
+  const uint8_t* pitchCursor;
+  const uint8_t* paletteCursor;
+  const uint8_t* timingCursor;
+  const int8_t* noteCursor;
+  int32_t mixCursor;            // frame position in DryMix of the current lane
+  double filterStates[4];       // input fast, input slow, loop fast, loop slow
+};
+
+extern SynthState State;
+extern Partial PartialTable[kPartialCapacity];
+extern double NoteSlots[2 * kNoteSlotFrames];  // frames of two equal doubles
+extern double DryMix[kSongSamples];
+extern double WetMix[kSongSamples];
+extern double CombLine[kCombCapacity];
+
+// The state before any render: constants, cursors at the start of the song data.
+SynthState initialState();
+
+// Zeroes every buffer (OutputBuffer, mixes, slots, comb line, partials) and
+// rewinds State, so tools and tests can render again in one process.
+// RandomTable is left as it is.
+void resetSynth();
+
+// Sets the x87 control word to 64-bit significand, round to nearest even, all
+// exceptions masked, and the SSE control register to its default (round to
+// nearest, exceptions masked, subnormals kept).
+void setFpuDefaultState();
+
+// ---------------------------------------------------------------------------
+// Voice synthesis
+
+// Set-up of layer k, in extended precision.
+struct LayerSetup {
+  long double a;    // |r(0)|: drives both the multiplier and the decay
+  long double M;    // frequency multiplier as drawn, 2^(a*layerSpread/12)
+  long double H;    // M pulled towards round(M) by harmonicity
+  long double S;    // layer offset in semitones, 12*log2(H)
+  long double A;    // 2^(S*spectralSlope/12)
+  long double amp;  // A*r(1)
+  long double G;    // per-frame rotator magnitude, 4096th root of the decay factor
+};
+LayerSetup setupLayer(const Instrument& instrument, int layer);
+
+// Set-up of partial j of a layer for `pitch`, in extended precision.
+struct PartialSetup {
+  long double T;      // offset in semitones above the note
+  long double omega;  // radians per frame
+  long double phi;    // starting phase
+  Partial record;     // the stored record (doubles)
+};
+PartialSetup setupPartial(const Instrument& instrument, int layer, const LayerSetup& setup, int partial,
+                          int pitch);
+
+// Appends the K*J partials of `pitch` to `table` (layer-major); returns N.
+int setupPartials(int pitch, const Instrument& instrument, Partial* table);
+
+// Reference synthesis kernel, in double precision: `frames` mono values into
+// `out`, one double per frame, or, with bothHalves, the same value into both
+// halves of each two-double frame (the NoteSlots layout).
+void synthesizePartials(Partial* table, int count, const Instrument& instrument, double* out,
+                        int frames, bool bothHalves);
+
+// The normaliser v = s / sqrt(((saturation-1) s^2 + N) / saturation), double.
+double normalise(double s, double saturation, double partialCount);
+
+// renderVoice of the song: set-up into PartialTable, then synthesis into the
+// slot (noteFrames frames of two equal doubles).
+void renderVoice(int pitch, const Instrument& instrument, double* slot);
+
+// ---------------------------------------------------------------------------
+// Sequencing
+
+// Reference note-mixing kernel, double precision: adds `frames` frames of the
+// slot times gain times the attack/release envelope into both channels of
+// `mix` starting at frame 0 of `mix`.
+void mixNote(const double* slot, int frames, double gain, int envelopeFrames, float releaseSlope,
+             float attackSlope, double* mix);
+
+// Renders the instrument at State.instrumentCursor into DryMix and advances
+// all cursors past its data.
+void renderInstrument();
+
+// Advances all cursors past the current instrument without rendering it
+// (the stem render uses this for the instruments it leaves out).
+void skipInstrument();
+
+// ---------------------------------------------------------------------------
+// Reverb
+
+// One-pole pair, extended precision; states stored back as doubles. Returns
+// fast - slow of the stored states (computed in extended precision).
+long double bandPass(double x, const float coefficients[2], double states[2]);
+
+// The 64 comb lengths in the order the passes run and each pass's feedback
+// gain, chosen from RandomTable (words 65537 to 68864).
+struct ReverbPlan {
+  int lengths[kCombCount];
+  long double gains[kCombCount];
+};
+ReverbPlan planReverb();
+
+// Reference kernel: one comb pass of length L on one channel (0 left, 1 right)
+// over `frames` frames of DryMix into WetMix, using CombLine and State.filterStates.
+void combPass(int length, int channel, long double gain, const double* dry, double* wet, int frames);
+
+void applyReverb();
+
+// ---------------------------------------------------------------------------
+// Output
+
+// Clamps to +-clipLevel, then rounds to nearest even.
+int16_t convertSample(double v);
+void convertOutput();
+
+// renderSong with one instrument alone (stem 0-13): the same order of work,
+// the other instruments skipped; -1 renders everything.
+void renderSongStem(int stem);
+
+}  // namespace synth

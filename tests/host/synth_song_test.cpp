@@ -1,0 +1,78 @@
+// The whole song: suites named SongLong* render it (label "long").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "content/score_format.h"
+#include "synth/sha256.h"
+#include "synth/synth.h"
+
+namespace {
+
+TEST(SynthSha256, KnownDigests) {
+  struct Case {
+    std::string input;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: two tail blocks
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(synth::sha256Hex(c.input.data(), c.input.size()), c.digest);
+}
+
+// Frame just after the last note of the song ends.
+int64_t endOfLastNote() {
+  const score::Score& song = score::songScore();
+  int64_t end = 0;
+  for (const score::Lane& lane : song.lanes) {
+    int64_t frame = 0;
+    for (const score::Event& e : lane.events) {
+      if (e.entry >= 1)
+        end = std::max<int64_t>(end, frame + synth::InstrumentTable[lane.instrument].noteFrames);
+      frame += int64_t{e.ticks} * synth::kFramesPerTick;
+    }
+  }
+  return end;
+}
+
+TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
+  synth::ensureRandomTable();
+  synth::resetSynth();
+  synth::renderSong();
+  const std::string first = synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+
+  // Every instrument is mono: both channels of DryMix agree at every frame.
+  int64_t mismatched = 0;
+  for (int f = 0; f < synth::kSongFrames; ++f) mismatched += synth::DryMix[2 * f] != synth::DryMix[2 * f + 1];
+  EXPECT_EQ(mismatched, 0);
+  // The reverb alone makes the channels differ.
+  int64_t stereo = 0;
+  for (int f = 0; f < synth::kSongFrames; ++f) stereo += synth::WetMix[2 * f] != synth::WetMix[2 * f + 1];
+  EXPECT_GT(stereo, synth::kSongFrames / 2);
+  // After the last note only the reverb's tail remains.
+  const int64_t end = endOfLastNote();
+  ASSERT_LT(end, synth::kSongFrames);
+  EXPECT_TRUE(std::all_of(synth::DryMix + 2 * end, synth::DryMix + synth::kSongSamples,
+                          [](double v) { return v == 0.0; }));
+  EXPECT_NE(synth::DryMix[2 * end - 2], 0.0);
+  // The output is the converted sum, and it is not silence.
+  int64_t wrong = 0, loud = 0;
+  for (int i = 0; i < synth::kSongSamples; ++i) {
+    wrong += synth::OutputBuffer[i] != synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+    loud += synth::OutputBuffer[i] > 1000 || synth::OutputBuffer[i] < -1000;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(loud, synth::kSongSamples / 10);
+  EXPECT_EQ(*std::min_element(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples) >= -32767, true);
+
+  synth::resetSynth();
+  synth::renderSong();
+  EXPECT_EQ(synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes), first);
+  synth::resetSynth();
+}
+
+}  // namespace
