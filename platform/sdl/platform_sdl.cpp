@@ -105,6 +105,12 @@ namespace platform {
 
 void openDisplay() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display", SDL_GetError());
+  // With no display SDL settles on a driver that shows nothing; a player that
+  // plays the whole show unseen helps nobody, unless that driver was asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !SDL_getenv("SDL_VIDEODRIVER"))
+    fail("no display to show the picture on (DISPLAY and WAYLAND_DISPLAY are unset or unreachable)", nullptr);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);

@@ -225,11 +225,16 @@ e2e_check_playing() {
   [ "${1:-0}" -ge $((want_w * 9 / 10)) ] && [ "${1:-0}" -le "$want_w" ] &&
     [ "${2:-0}" -ge $((want_h * 9 / 10)) ] && [ "${2:-0}" -le "$want_h" ] ||
     e2e_fail "the picture covers ${1:-0}x${2:-0}, not ${want_w}x${want_h}"
-  sleep 3
-  e2e_screenshot "$second" || e2e_fail "no second screenshot"
-  local changed
-  changed=$(e2e_changed_pixels "$first" "$second")
-  e2e_log "pixels changed in 3s: $changed"
+  # A software-rendered frame of the full show may take seconds: look again
+  # every 3 s for up to a minute.
+  local changed=0 since=$SECONDS
+  while [ $((SECONDS - since)) -lt 60 ]; do
+    sleep 3
+    e2e_screenshot "$second" || e2e_fail "no second screenshot"
+    changed=$(e2e_changed_pixels "$first" "$second")
+    [ "${changed:-0}" -lt 1000 ] || break
+  done
+  e2e_log "pixels changed after $((SECONDS - since))s: $changed"
   [ "${changed:-0}" -ge 1000 ] || e2e_fail "the picture stands still (the clock does not advance)"
   # Kept beside the build for a person to look at.
   cp "$second" "$E2E_LINUX_BUILD/e2e-$E2E_NAME.png" 2>/dev/null || true

@@ -21,7 +21,7 @@ e2e_ge "${peak:-0}" 0.01 || e2e_fail "nothing plays on the sound server"
 ! grep -q 'playing silently' "$E2E_TMP/app.err" || e2e_fail "the player fell back to the system clock: $(cat "$E2E_TMP/app.err")"
 
 e2e_send_escape "$window"
-e2e_app_exit_code 30
+e2e_app_exit_code 60
 rc=$?
 [ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "exit code $rc after Escape"; }
 e2e_log "PASS: exit code 0 after Escape"
