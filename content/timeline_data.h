@@ -154,9 +154,11 @@ struct Parser {
     p += n;
     return true;
   }
-  // A decimal [-]digits[.digits]. Exact: the digits form an integer below 2^53
-  // and the scale is a power of ten below 10^23, both exact doubles, so the one
-  // division rounds correctly.
+  // A decimal [-]digits[.digits], m / 10^k with m the digits as an integer.
+  // Every float is a binary fraction, so for a decimal that names one exactly
+  // 5^k divides m and the value (m / 5^k) * 2^-k is formed without rounding.
+  // Any other decimal cannot be a float: it is rounded (possibly twice) and
+  // will be reported as changed by packing in any case.
   constexpr bool number(double& out) {
     skipSpace();
     bool negative = false;
@@ -166,23 +168,30 @@ struct Parser {
     }
     if (!isDigit(*p) && !(*p == '.' && isDigit(p[1]))) return false;
     uint64_t mantissa = 0;
-    int digits = 0, fraction = 0;
+    int fraction = 0;
     bool point = false;
     for (;; ++p) {
       if (isDigit(*p)) {
+        if (mantissa > (~uint64_t{0} - 9) / 10 || fraction == 27) return false;  // too many digits
         mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        if (mantissa != 0) ++digits;
         if (point) ++fraction;
-        if (digits > 15 || fraction > 22) return false;
       } else if (*p == '.' && !point) {
         point = true;
       } else {
         break;
       }
     }
-    double scale = 1.0;
-    for (int i = 0; i < fraction; ++i) scale *= 10.0;
-    out = static_cast<double>(mantissa) / scale;
+    uint64_t five = 1;
+    for (int i = 0; i < fraction; ++i) five *= 5;
+    double power = 1.0;
+    for (int i = 0; i < fraction; ++i) power *= 0.5;
+    if (mantissa % five == 0) {
+      out = static_cast<double>(mantissa / five) * power;
+    } else {
+      double ten = 1.0;
+      for (int i = 0; i < fraction; ++i) ten *= 10.0;
+      out = static_cast<double>(mantissa) / ten;
+    }
     if (negative) out = -out;
     return true;
   }

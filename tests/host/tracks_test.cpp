@@ -83,26 +83,27 @@ TEST(TracksComponent, EdgeCases) {
   }
 }
 
-// The curve in the stated single-precision nesting, at times where another
-// association of the same terms rounds differently.
+// Far-apart values make d and the sums round, so the fixed nesting in single
+// precision (3d - 2a - b as ((3d - a) - a) - b) gives these bits and, for
+// instance, (3d - 2a) - b does not.
+// Expected values computed independently with float rounding at every step.
 TEST(TracksComponent, HermiteNestingInSinglePrecision) {
-  const std::vector<uint32_t> k = componentKeys("0: 0.150390625 (ease); 3: -22.75; 7: 1.796875 (ease)");
-  for (float t : {0.3f, 1.1f, 2.9f, 3.7f, 5.3f, 6.9f}) {
-    int j = t < 3.0f ? 1 : 2;
-    const float t0 = tracks::keyTime(k[j - 1]), t1 = tracks::keyTime(k[j]);
-    const float v0 = tracks::keyValue(k[j - 1]);
-    const float s = (t - t0) / (t1 - t0);
-    const float d = tracks::keyValue(k[j]) - v0;
-    const float a = tracks::keyEase(k[j - 1]) ? 0.0f : d;
-    const float b = tracks::keyEase(k[j]) ? 0.0f : d;
-    const float c2 = ((d + d + d - a) - a) - b;
-    const float c3 = ((b + a) - d) - d;
-    const float expected = v0 + s * (a + s * (c2 + s * c3));
-    EXPECT_EQ(at(k, t), expected) << "t = " << t;
-    // And close to the exact Hermite polynomial.
-    const double sd = (double(t) - t0) / (double(t1) - t0);
-    const double exact = v0 + sd * (a + sd * ((3.0 * d - 2.0 * a - b) + sd * (double(a) + b - 2.0 * d)));
-    EXPECT_NEAR(at(k, t), exact, 1e-5 * (1.0 + std::fabs(exact)));
+  struct Case { const char* keys; float t, expected; };
+  const Case cases[] = {
+      {"0: 1856; 1: 0.0000972747802734375", 0.3f, 1299.2000732421875f},
+      {"0: -0.00653076171875; 1: 608", 0.3f, 182.39541625976562f},
+      {"0: -0.00010395050048828125; 1: 192", 0.3f, 57.59992599487305f},
+      {"0: -712; 1: 0.0009002685546875 (ease)", 0.3f, -453.5436706542969f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::vector<uint32_t> k = componentKeys(c.keys);
+    EXPECT_EQ(at(k, c.t), c.expected);
+    // Still within rounding of the exact polynomial.
+    const double v0 = tracks::keyValue(k[0]), d = double(tracks::keyValue(k[1])) - v0, s = c.t;
+    const double a = tracks::keyEase(k[0]) ? 0 : d, b = tracks::keyEase(k[1]) ? 0 : d;
+    const double exact = v0 + s * (a + s * ((3 * d - 2 * a - b) + s * (a + b - 2 * d)));
+    EXPECT_NEAR(at(k, c.t), exact, 1e-6 * std::fabs(d));
   }
 }
 
@@ -203,7 +204,8 @@ TEST(TracksPacker, AuthoringErrorsNameTheirLine) {
       {"scene 0\nAC 0: 0 (hold\n", 3, "')'"},
       {"scene 0\nAC 0: 0 | 0: 1\n", 2, "one component"},
       {"scene 0\nposition 0: 0 | 0: 0\n", 2, "three components"},
-      {"scene 0\nAC 0: 0.12345678901234567\n", 2, "value"},
+      {"scene 0\nAC 0: 123456789012345678901\n", 2, "value"},
+      {"scene 0\nAC 0: 0.1234567890123456789012345678\n", 2, "value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
