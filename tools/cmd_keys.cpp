@@ -1,0 +1,75 @@
+// demotool keys [--scene S] --beat T [--size WxH]: the timeline's state at
+// timeline time T: the chosen scene and local time, each track's uniform name
+// and value, the camera matrix (uV, column by column) and the field-of-view
+// pair aZ. With --scene the given scene is evaluated at T minus its start, even
+// outside its interval (to inspect keys before or after it). The aspect ratio
+// of aZ comes from --size, 1280x720 by default.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "content/strings.h"
+#include "content/timeline_data.h"
+#include "player/timeline.h"
+#include "synth/synth.h"
+#include "tools/demotool.h"
+
+namespace {
+
+const char* trackName(int32_t slot) {
+  switch (slot) {
+    case kStrCameraPosition: return "position";
+    case kStrCameraRotation: return "rotation";
+    case kStrFieldOfView: return "field of view";
+    default: return StringTable[slot];
+  }
+}
+
+int runKeys(int argc, char** argv) {
+  demotool::Options options(argc, argv);
+  if (!options.ok() || !options.onlyKnown({"scene", "beat", "size"})) return demotool::fail(options.error());
+  if (!options.has("beat")) return demotool::fail("keys needs --beat T");
+  const float beat = static_cast<float>(options.number("beat", 0.0));
+  int width = 1280, height = 720;
+  if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
+  const long forced = options.integer("scene", -1);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (!std::isfinite(beat)) return demotool::fail("--beat must be a finite number");
+
+  int scene = 0;
+  float local = 0.0f;
+  if (options.has("scene")) {
+    if (forced < 0 || forced >= timeline::kSceneCount) return demotool::fail("--scene must be 0 to 25");
+    scene = static_cast<int>(forced);
+    local = beat - showdata::sceneStarts[scene];
+  } else if (!timeline::selectScene(beat, scene, local)) {
+    char message[96];
+    std::snprintf(message, sizeof message, "beat %.9g is at or after the end of the show (560)", beat);
+    return demotool::fail(message);
+  }
+
+  // The show evaluates the field of view after the song render has set the
+  // x87 control word; do the same here so the division rounds identically.
+  synth::setFpuDefaultState();
+  timeline::evaluateScene(scene, local, width, height);
+
+  std::printf("scene: %d\n", scene);
+  std::printf("local time: %.9g\n", local);
+  std::printf("pass list: %d\n", timeline::passListOffset(scene));
+  for (int j = 0; j < timeline::trackCount(scene); ++j) {
+    const Track& track = timeline::sceneTrack(scene, j);
+    std::printf("%s:", trackName(track.uniformSlot));
+    for (int c = 0; c < track.componentCount; ++c) std::printf(" %.9g", timeline::trackValues[j][c]);
+    std::printf("\n");
+  }
+  for (int c = 0; c < 4; ++c) {
+    const float* m = timeline::cameraMatrix + 4 * c;
+    std::printf("uV[%d]: %.9g %.9g %.9g %.9g\n", c, m[0], m[1], m[2], m[3]);
+  }
+  std::printf("aZ: %.9g %.9g\n", timeline::fieldOfView[0], timeline::fieldOfView[1]);
+  return 0;
+}
+
+const demotool::Command reg{"keys", "keys [--scene S] --beat T [--size WxH]", &runKeys};
+
+}  // namespace
