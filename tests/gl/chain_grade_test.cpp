@@ -1,0 +1,189 @@
+// The last two passes: the grade (fades, slide, tone curve, encoding) and the
+// edge anti-aliasing to the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/gl/chain_rig.h"
+
+namespace {
+
+using chain::Image;
+
+constexpr int kGradeProgram = 11;
+constexpr int kAntiAliasProgram = 12;
+
+// Tone curve and encoding of one linear value, as the grade states them; used
+// only to bound the slide test, whose exact lookup row depends on noise.
+float encoded(float k) {
+  k = std::fmax(k, 0.f);
+  float t = std::fmin(std::fmax(k * (2.51f * k + .03f) / (k * (2.43f * k + .59f) + .14f), 0.f), 1.f);
+  return std::fmax(1.055f * std::pow(t, .417f) - .055f, 0.f);
+}
+
+struct GradeCase {
+  const char* name;
+  float input;  // linear value of every pixel, all three channels
+  float AC, AD;
+  float expected;
+};
+
+const GradeCase kGradeCases[] = {
+    {"linear zero stays black", 0, 0, 0, 0},
+    {"linear one", 1, 0, 0, .908f},
+    {"saturates above 7.24", 8, 0, 0, 1},
+    {"negative clamps to black", -3, 0, 0, 0},
+    {"fade to white on black", 0, 0, 1, .908f},
+    {"fade to white on bright", 5, 0, 1, .908f},
+    {"fade to black", 5, 1, 0, 0},
+    {"both fades end at white", 5, 1, 1, .908f},
+};
+
+TEST(ChainGrade, FadesAndToneCurve) {
+  const unsigned program = chain::buildProgram(kGradeProgram);
+  for (const GradeCase& c : kGradeCases) {
+    SCOPED_TRACE(c.name);
+    const unsigned in = chain::makeTexture(Image(6, 4, {c.input, c.input, c.input, 123}));
+    const Image out = chain::draw(program, 6, 4, {in}, {{"AC", c.AC}, {"AD", c.AD}, {"AO", 0}});
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const float* p = out.at(x, y);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(p[ch], c.expected, 1e-3) << "pixel " << x << "," << y;
+        EXPECT_EQ(p[3], 1.f) << "alpha";
+      }
+    chain::deleteTexture(in);
+  }
+  chain::deleteProgram(program);
+}
+
+// AC = .5 mixes toward black by 1 - .5^2 = .75: the same as a quarter of the
+// linear input with no fade, across the whole tone curve.
+TEST(ChainGrade, HalfFadeToBlackDarkensByThreeQuarters) {
+  const unsigned program = chain::buildProgram(kGradeProgram);
+  const float levels[] = {.01f, .1f, .3f, 1, 2.5f, 6, 20, 40};
+  Image full(8, 2), quarter(8, 2);
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 2; ++y)
+      for (int ch = 0; ch < 3; ++ch) {
+        const float v = levels[x] * (1 + .3f * ch);
+        full.at(x, y)[ch] = v;
+        quarter.at(x, y)[ch] = .25f * v;
+      }
+  const unsigned a = chain::makeTexture(full), b = chain::makeTexture(quarter);
+  const Image faded = chain::draw(program, 8, 2, {a}, {{"AC", .5f}, {"AD", 0}, {"AO", 0}});
+  const Image reference = chain::draw(program, 8, 2, {b}, {{"AC", 0}, {"AD", 0}, {"AO", 0}});
+  EXPECT_LT(chain::maxDifference(faded, reference), 1e-5f);
+  // And it does darken: the fade is not a no-op.
+  EXPECT_LT(faded.at(3, 0)[0], .8f);
+  chain::deleteTexture(a);
+  chain::deleteTexture(b);
+  chain::deleteProgram(program);
+}
+
+// A positive slide looks the picture up higher: with the linear value equal to
+// the row's height, the bottom row shows rows from AO to 2 AO up.
+TEST(ChainGrade, SlideLooksUpByTheOffsetPlusColumnJitter) {
+  const unsigned program = chain::buildProgram(kGradeProgram);
+  const int w = 40, h = 40;
+  Image ramp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int ch = 0; ch < 3; ++ch) ramp.at(x, y)[ch] = (y + .5f) / h;
+  const unsigned in = chain::makeTexture(ramp);
+  const float slide = .25f;
+  const Image out = chain::draw(program, w, h, {in}, {{"AC", 0}, {"AD", 0}, {"AO", slide}}, 3.7f);
+  const float lo = encoded((.5f / h) + slide - 1.f / h), hi = encoded((.5f / h) + 2 * slide + 1.f / h);
+  bool someColumnJitters = false;
+  for (int x = 0; x < w; ++x) {
+    const float v = out.at(x, 0)[0];
+    EXPECT_GE(v, lo) << "column " << x;
+    EXPECT_LE(v, hi) << "column " << x;
+    if (v > encoded((.5f / h) + slide + 2.f / h)) someColumnJitters = true;
+  }
+  EXPECT_TRUE(someColumnJitters);
+  chain::deleteTexture(in);
+  chain::deleteProgram(program);
+}
+
+// A neighbourhood whose luma range is below .083 is returned untouched, in all
+// four channels (alpha does not enter the luma).
+TEST(ChainAntiAlias, FlatAreaPassesUnchanged) {
+  const unsigned program = chain::buildProgram(kAntiAliasProgram);
+  const int w = 16, h = 12;
+  Image flat(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float* p = flat.at(x, y);
+      const float wobble = .03f * std::sin(float(x * 7 + y * 13));
+      p[0] = .45f + wobble;
+      p[1] = .40f - .5f * wobble;
+      p[2] = .50f + wobble;
+      p[3] = float((x * 31 + y * 17) % 11) - 3.5f;
+    }
+  const unsigned in = chain::makeTexture(flat);
+  const Image out = chain::draw(program, w, h, {in});
+  // The outermost pixels see the clamped border (black) beside them, which is
+  // contrast; every pixel inside is returned as read (a bilinear read at the
+  // texel centre, exact up to the rasteriser's filter rounding).
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x)
+      for (int ch = 0; ch < 4; ++ch)
+        ASSERT_NEAR(out.at(x, y)[ch], flat.at(x, y)[ch], 1e-5f * std::fmax(1.f, std::fabs(flat.at(x, y)[ch])))
+            << x << "," << y << " ch " << ch;
+  chain::deleteTexture(in);
+  chain::deleteProgram(program);
+}
+
+struct EdgeCase {
+  const char* name;
+  bool (*white)(int x, int y);
+};
+
+const EdgeCase kEdges[] = {
+    {"vertical step", [](int x, int) { return x >= 12; }},
+    {"shallow staircase", [](int x, int y) { return 3 * y > x + 6; }},
+};
+
+// A hard black/white edge is softened: pixels with the other colour beside
+// them take in-between values; pixels with no other colour in their 3 x 3
+// neighbourhood keep theirs exactly.
+TEST(ChainAntiAlias, HardEdgeIsSmoothed) {
+  const unsigned program = chain::buildProgram(kAntiAliasProgram);
+  const int w = 24, h = 24;
+  for (const EdgeCase& e : kEdges) {
+    SCOPED_TRACE(e.name);
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float v = e.white(x, y) ? 1.f : 0.f;
+        float* p = img.at(x, y);
+        p[0] = p[1] = p[2] = v;
+        p[3] = 1;
+      }
+    // Whether a pixel differs from a neighbour within the given offsets.
+    auto differs = [&](int x, int y, bool diagonals) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if ((diagonals || dx == 0 || dy == 0) && e.white(x + dx, y + dy) != e.white(x, y)) return true;
+      return false;
+    };
+    const unsigned in = chain::makeTexture(img);
+    const Image out = chain::draw(program, w, h, {in});
+    int blended = 0, edgePixels = 0;
+    for (int y = 2; y < h - 2; ++y)
+      for (int x = 2; x < w - 2; ++x) {
+        const float v = out.at(x, y)[0];
+        if (differs(x, y, false)) {
+          ++edgePixels;
+          if (v > .01f && v < .99f) ++blended;
+        } else if (!differs(x, y, true)) {
+          EXPECT_EQ(v, img.at(x, y)[0]) << "pixel " << x << "," << y << " away from the edge";
+        }
+      }
+    EXPECT_GE(blended, edgePixels / 2) << "of " << edgePixels << " pixels along the edge";
+    chain::deleteTexture(in);
+  }
+  chain::deleteProgram(program);
+}
+
+}  // namespace
