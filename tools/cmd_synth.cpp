@@ -1,0 +1,170 @@
+// demotool random-table, reverb-lengths, voice and song: the synthesizer's
+// developer commands.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "synth/sha256.h"
+#include "synth/synth.h"
+#include "tools/demotool.h"
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// random-table [--from I] [--count N]: table words as 8-digit hex, one per line.
+int runRandomTable(int argc, char** argv) {
+  demotool::Options options(argc, argv);
+  if (!options.ok() || !options.onlyKnown({"from", "count"})) return demotool::fail(options.error());
+  const long from = options.integer("from", 0);
+  const long count = options.integer("count", synth::kRandomTableSize - from);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (from < 0 || count < 0 || from + count > synth::kRandomTableSize)
+    return demotool::fail("words " + std::to_string(from) + " to " + std::to_string(from + count - 1) +
+                          " are outside the table of 262144");
+  synth::ensureRandomTable();
+  for (long i = from; i < from + count; ++i) std::printf("%08X\n", synth::RandomTable[i]);
+  return 0;
+}
+
+// reverb-lengths: the comb lengths per channel in the order the passes run.
+int runReverbLengths(int argc, char** argv) {
+  demotool::Options options(argc, argv);
+  if (!options.ok() || !options.onlyKnown({})) return demotool::fail(options.error());
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  const synth::ReverbPlan plan = synth::planReverb();
+  for (int channel = 0; channel < 2; ++channel) {
+    std::printf(channel == 0 ? "left:" : "right:");
+    for (int pass = channel; pass < synth::kCombCount; pass += 2) std::printf(" %d", plan.lengths[pass]);
+    std::printf("\n");
+  }
+  return 0;
+}
+
+// voice --instrument K --pitch P [--frames N] --out FILE: one voice of a song
+// instrument as raw little-endian doubles, one per frame.
+int runVoice(int argc, char** argv) {
+  demotool::Options options(argc, argv);
+  if (!options.ok() || !options.onlyKnown({"instrument", "pitch", "frames", "out"}))
+    return demotool::fail(options.error());
+  if (!options.has("instrument") || !options.has("pitch") || !options.has("out"))
+    return demotool::fail("voice needs --instrument K, --pitch P and --out FILE");
+  const long k = options.integer("instrument", 0);
+  const long pitch = options.integer("pitch", 0);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (k < 0 || k >= synth::kInstrumentCount) return demotool::fail("--instrument must be 0 to 13");
+  if (pitch < 0 || pitch > 127) return demotool::fail("--pitch must be 0 to 127");
+  synth::Instrument in = synth::InstrumentTable[k];
+  const long frames = options.integer("frames", in.noteFrames);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (frames < 1 || frames > synth::kNoteSlotFrames) return demotool::fail("--frames must be 1 to 2424832");
+
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  std::vector<synth::Partial> table(static_cast<size_t>(in.layerCount) * in.partialsPerLayer);
+  const int count = synth::setupPartials(static_cast<int>(pitch), in, table.data());
+  std::vector<double> out(static_cast<size_t>(frames));
+  synth::synthesizePartials(table.data(), count, in, out.data(), static_cast<int>(frames), false);
+
+  const std::string path = options.get("out");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return demotool::fail("cannot write " + path);
+  const size_t written = std::fwrite(out.data(), sizeof(double), out.size(), f);
+  if (std::fclose(f) != 0 || written != out.size()) return demotool::fail("cannot write " + path);
+  return 0;
+}
+
+void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A standard 16-bit stereo 44100 Hz PCM WAV of frames [first, end).
+bool writeWav(const std::string& path, int first, int end) {
+  const uint32_t dataBytes = static_cast<uint32_t>(end - first) * 4;
+  std::vector<uint8_t> header;
+  for (char c : std::string("RIFF")) header.push_back(static_cast<uint8_t>(c));
+  putLe(header, 36 + dataBytes, 4);
+  for (char c : std::string("WAVEfmt ")) header.push_back(static_cast<uint8_t>(c));
+  putLe(header, 16, 4);      // format chunk size
+  putLe(header, 1, 2);       // PCM
+  putLe(header, 2, 2);       // channels
+  putLe(header, 44100, 4);   // frames per second
+  putLe(header, 176400, 4);  // bytes per second
+  putLe(header, 4, 2);       // bytes per frame
+  putLe(header, 16, 2);      // bits per sample
+  for (char c : std::string("data")) header.push_back(static_cast<uint8_t>(c));
+  putLe(header, dataBytes, 4);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+  // The samples are little-endian int16 in memory on every build target.
+  ok = ok && std::fwrite(synth::OutputBuffer + 2 * first, 4, static_cast<size_t>(end - first), f) ==
+                 static_cast<size_t>(end - first);
+  return std::fclose(f) == 0 && ok;
+}
+
+// The order of work of renderSong, timed step by step (--times).
+void renderTimed(int stem) {
+  synth::setFpuDefaultState();
+  auto step = [&](int k) {
+    const auto start = std::chrono::steady_clock::now();
+    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    std::fprintf(stderr, "instrument %2d: %.3f s\n", k, secondsSince(start));
+  };
+  for (int k = 0; k < synth::kReverbInstruments; ++k) step(k);
+  auto start = std::chrono::steady_clock::now();
+  if (stem < synth::kReverbInstruments) synth::applyReverb();
+  std::fprintf(stderr, "reverb:        %.3f s\n", secondsSince(start));
+  for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k) step(k);
+  start = std::chrono::steady_clock::now();
+  synth::convertOutput();
+  std::fprintf(stderr, "conversion:    %.3f s\n", secondsSince(start));
+}
+
+// song [--wav FILE] [--stem K] [--from B] [--to B] [--times]: renders the song
+// and prints the SHA-256 of the whole OutputBuffer and the render time;
+// --from/--to (beats) choose the part written to the WAV file.
+int runSong(int argc, char** argv) {
+  demotool::Options options(argc, argv, {"times"});
+  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "times"}))
+    return demotool::fail(options.error());
+  const long stem = options.integer("stem", -1);
+  const double fromBeat = options.number("from", 0.0);
+  const double toBeat = options.number("to", synth::kSongFrames / 15120.0);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
+    return demotool::fail("--stem must be 0 to 13");
+  const int first = static_cast<int>(fromBeat * 15120.0);
+  const int end = std::min(static_cast<int>(toBeat * 15120.0 + 0.5), synth::kSongFrames);
+  if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
+
+  synth::ensureRandomTable();
+  if (isatty(2)) std::fprintf(stderr, "rendering the song...\n");
+  const auto start = std::chrono::steady_clock::now();
+  if (options.has("times"))
+    renderTimed(static_cast<int>(stem));
+  else if (stem >= 0)
+    synth::renderSongStem(static_cast<int>(stem));
+  else
+    synth::renderSong();
+  const double seconds = secondsSince(start);
+
+  std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
+  std::printf("render: %.3f s\n", seconds);
+  if (options.has("wav") && !writeWav(options.get("wav"), first, end))
+    return demotool::fail("cannot write " + options.get("wav"));
+  return 0;
+}
+
+const demotool::Command regTable{"random-table", "random-table [--from I] [--count N]", &runRandomTable};
+const demotool::Command regReverb{"reverb-lengths", "reverb-lengths", &runReverbLengths};
+const demotool::Command regVoice{"voice", "voice --instrument K --pitch P [--frames N] --out FILE", &runVoice};
+const demotool::Command regSong{"song", "song [--wav FILE] [--stem K] [--from B] [--to B] [--times]", &runSong};
+
+}  // namespace
