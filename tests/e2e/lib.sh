@@ -178,11 +178,6 @@ e2e_lit_fraction() {
   "$E2E_CONVERT" "$1" -colorspace Gray -threshold 2% -format '%[fx:mean]' info: 2>/dev/null
 }
 
-# "W H": the extent of the picture once its black border (if any) is trimmed.
-e2e_picture_extent() {
-  "$E2E_CONVERT" "$1" -bordercolor black -border 1 -fuzz 2% -trim -format '%w %h' info: 2>/dev/null
-}
-
 # Number of pixels that differ by more than 2 % between two screenshots.
 e2e_changed_pixels() {
   "$E2E_COMPARE" -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | awk '{print int($1)}'
@@ -191,9 +186,25 @@ e2e_changed_pixels() {
 # Floating-point comparison: e2e_ge A B is true when A >= B.
 e2e_ge() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
 
+# Waits (up to the given seconds, while the program runs) until the given
+# command prints a window id; sets E2E_WINDOW. The song is rendered before the
+# window opens, so this covers most of the start-up.
+e2e_wait_for_window() {
+  local seconds=$1 finder=$2
+  local deadline=$((SECONDS + seconds))
+  E2E_WINDOW=
+  while [ -z "$E2E_WINDOW" ]; do
+    e2e_app_running || { e2e_app_tail; e2e_fail "the program ended before its window opened"; }
+    [ $SECONDS -lt "$deadline" ] || { e2e_app_tail; e2e_fail "no window within ${seconds}s"; }
+    sleep 1
+    E2E_WINDOW=$($finder)
+  done
+  e2e_log "window after $((SECONDS - E2E_APP_START))s"
+}
+
 # Waits (up to the given seconds, while the program runs) until the screen
-# shows a picture: at least a fifth of it lit. The song is rendered before the
-# window opens, so this covers the whole start-up. Leaves the shot in $2.
+# shows a picture: at least 5 % of it lit (the show has dark scenes, and its
+# lower half may be black fog). Leaves the shot in $2.
 e2e_wait_for_picture() {
   local seconds=$1 shot=$2
   local deadline=$((SECONDS + seconds))
@@ -202,7 +213,7 @@ e2e_wait_for_picture() {
     if e2e_screenshot "$shot"; then
       local lit
       lit=$(e2e_lit_fraction "$shot")
-      if [ -n "$lit" ] && e2e_ge "$lit" 0.2; then
+      if [ -n "$lit" ] && e2e_ge "$lit" 0.05; then
         e2e_log "picture after $((SECONDS - E2E_APP_START))s (lit fraction $lit)"
         return 0
       fi
@@ -212,19 +223,16 @@ e2e_wait_for_picture() {
   done
 }
 
-# The checks every playing program must pass: a lit picture that covers the
-# window's area (W H, default the whole 1280x720 screen, within 10 %), and a
-# picture that moves on (the clock advances).
+# The checks every playing program must pass: a lit picture, a picture that
+# moves on (the clock advances), and lit pixels across the window's area
+# (W H, default the whole 1280x720 screen). A window that failed to cover the
+# screen shows up as a narrow or short lit box. The show's scenes may leave
+# their lower part black, so across the two shots the lit box must span 90 %
+# of the width and 40 % of the height, and never exceed the window.
 e2e_check_playing() {
   local want_w=${1:-1280} want_h=${2:-720}
   local first=$E2E_TMP/first.png second=$E2E_TMP/second.png
   e2e_wait_for_picture "${E2E_PICTURE_TIMEOUT:-600}" "$first"
-  local extent
-  extent=$(e2e_picture_extent "$first")
-  set -- $extent
-  [ "${1:-0}" -ge $((want_w * 9 / 10)) ] && [ "${1:-0}" -le "$want_w" ] &&
-    [ "${2:-0}" -ge $((want_h * 9 / 10)) ] && [ "${2:-0}" -le "$want_h" ] ||
-    e2e_fail "the picture covers ${1:-0}x${2:-0}, not ${want_w}x${want_h}"
   # A software-rendered frame of the full show may take seconds: look again
   # every 3 s for up to a minute.
   local changed=0 since=$SECONDS
@@ -236,6 +244,14 @@ e2e_check_playing() {
   done
   e2e_log "pixels changed after $((SECONDS - since))s: $changed"
   [ "${changed:-0}" -ge 1000 ] || e2e_fail "the picture stands still (the clock does not advance)"
+  local extent
+  extent=$("$E2E_CONVERT" "$first" "$second" -compose lighten -composite -colorspace Gray -threshold 2% \
+    -bordercolor black -border 1 -trim -format '%w %h' info: 2>/dev/null)
+  set -- $extent
+  e2e_log "lit box ${1:-0}x${2:-0}"
+  [ "${1:-0}" -ge $((want_w * 9 / 10)) ] && [ "${1:-0}" -le "$want_w" ] &&
+    [ "${2:-0}" -ge $((want_h * 4 / 10)) ] && [ "${2:-0}" -le "$want_h" ] ||
+    e2e_fail "the lit picture spans ${1:-0}x${2:-0}, which does not fill ${want_w}x${want_h}"
   # Kept beside the build for a person to look at.
   cp "$second" "$E2E_LINUX_BUILD/e2e-$E2E_NAME.png" 2>/dev/null || true
 }

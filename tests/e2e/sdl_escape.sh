@@ -10,17 +10,16 @@ e2e_start_xvfb 1280x720
 e2e_start_pulse
 
 SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE"
-e2e_check_playing
-window=$(e2e_player_window)
-[ -n "$window" ] || e2e_fail "no window titled demo"
-geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+e2e_wait_for_window 600 e2e_player_window
+geometry=$(xwininfo -id "$E2E_WINDOW" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = 1280x720 ] || e2e_fail "the window is $geometry, not 1280x720"
+e2e_check_playing
 peak=$(e2e_sink_peak 2)
 e2e_log "sound peak on the null sink: $peak"
 e2e_ge "${peak:-0}" 0.01 || e2e_fail "nothing plays on the sound server"
 ! grep -q 'playing silently' "$E2E_TMP/app.err" || e2e_fail "the player fell back to the system clock: $(cat "$E2E_TMP/app.err")"
 
-e2e_send_escape "$window"
+e2e_send_escape "$E2E_WINDOW"
 e2e_app_exit_code 60
 rc=$?
 [ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "exit code $rc after Escape"; }

@@ -16,15 +16,14 @@ grep -q -- '--size' "$E2E_TMP/usage.err" || e2e_fail "no message for the malform
 e2e_start_xvfb 1280x720
 e2e_no_audio_server
 SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE" --windowed --size 960x540
-e2e_check_playing 960 540
-window=$(e2e_player_window)
-[ -n "$window" ] || e2e_fail "no window titled demo"
-geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+e2e_wait_for_window 600 e2e_player_window
+geometry=$(xwininfo -id "$E2E_WINDOW" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = 960x540 ] || e2e_fail "the window is $geometry, not 960x540"
+e2e_check_playing 960 540
 notices=$(grep -c 'playing silently' "$E2E_TMP/app.err")
 [ "$notices" -eq 1 ] || e2e_fail "expected one fallback notice on stderr, got: $(cat "$E2E_TMP/app.err")"
 
-e2e_send_escape "$window"
+e2e_send_escape "$E2E_WINDOW"
 e2e_app_exit_code 60
 rc=$?
 [ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "exit code $rc after Escape"; }

@@ -11,14 +11,13 @@ e2e_start_xvfb 1280x720
 e2e_start_pulse
 
 e2e_start_app wine "$E2E_EXE"
+e2e_wait_for_window 120 e2e_wine_desktop_window
 e2e_check_playing
 peak=$(e2e_sink_peak 2)
 e2e_log "sound peak on the null sink: $peak"
 e2e_ge "${peak:-0}" 0.01 || e2e_fail "nothing plays on the sound server"
 
-window=$(e2e_wine_desktop_window)
-[ -n "$window" ] || e2e_fail "no Wine desktop window"
-e2e_send_escape "$window"
+e2e_send_escape "$E2E_WINDOW"
 e2e_app_exit_code 60
 rc=$?
 [ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "exit code $rc after Escape"; }
