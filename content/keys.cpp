@@ -20,8 +20,9 @@
 //              AQ the crystals and the screen page; AJ AG AN AI screen height, jitter,
 //              flicker and colour split
 // Worlds: tunnel of radius 4 along z with water at y = -3; city streets along
-// the x and z axes and every 40 units, buildings 9 to 15 high, the cover plate
-// at (-20.25, 0, -24); ring of towers around the y axis, radius up to 32.
+// the x and z axes and every 40 units, at least 2 wide (keep a low camera
+// within 1 of the centre line), buildings 9 to 15 high, the cover plate at
+// (-20.25, 0, -24); ring of towers around the y axis, radius up to 32.
 #include "content/timeline_data.h"
 
 namespace {
@@ -208,7 +209,7 @@ AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: -30; 32: -90 | 0: 2.5; 32: 3 | 0: 0; 32: 1.5
+position  0: -30; 32: -90 | 0: 2.5; 32: 3 | 0: 0; 32: 0.5
 rotation  0: 0.125; 32: 0.25 | 0: -1.5625; 32: -1.5 | 0: 0; 32: 0
 fov       0: 0.28125
 AC        0: 1 (ease); 2: 0 (ease)
@@ -310,7 +311,7 @@ AR        0: 0
 AS        0: -250; 8: -160; 17: -64
 AK        0: 1
 AJ        0: -2
-position  0: 3; 8: -2; 17: 2 | 0: 2.5; 8: 4; 17: 3 | 0: -272; 6: -190; 12: -120; 17: -84
+position  0: 0.5; 8: -0.5; 17: 0.25 | 0: 2.5; 8: 4; 17: 3 | 0: -272; 6: -190; 12: -120; 17: -84
 rotation  0: -0.0625; 17: 0 | 0: -0.125; 17: 0.0625 | 0: 0.125; 17: -0.125
 fov       0: 0.25
 AC        0: 0
@@ -324,7 +325,7 @@ AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
-position  0: -4; 8: 0; 16: 4 | 0: 3; 8: 6; 16: 3 | 0: -200; 8: -120; 16: -20
+position  0: -0.5; 8: 0; 16: 0.5 | 0: 3; 8: 6; 16: 3 | 0: -200; 8: -120; 16: -20
 rotation  0: -0.125; 8: -0.25; 16: -0.125 | 0: 3; 8: 3.15625; 16: 3.25 | 0: 0; 8: 0.25; 16: 0
 fov       0: 0.28125
 AC        0: 0
@@ -335,13 +336,13 @@ AT        0: 0 (hold); 1: -0.5 (hold); 1.5: 0 (hold); 3: -0.75 (hold); 3.5: 0 (h
           11: -0.75 (hold); 11.5: 0 (hold); 13: -1
 AP        0: 0.25
 
-scene 21  # city, 424 to 440: the pair pitched up, the buildings slice on every quarter beat
+scene 21  # city, 424 to 440: the pair climbs, the buildings slice on every quarter beat
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
-position  0: 6; 8: 0; 16: -6 | 0: 1; 8: 8; 16: 14 | 0: -180; 8: -150; 16: -110
-rotation  0: 0.125; 8: -0.25; 16: -0.375 | 0: -0.5; 8: 0; 16: 0.5 | 0: 0; 8: -0.125; 16: 0
+position  0: 0.75; 8: 0; 16: -0.5 | 0: 1; 8: 8; 16: 14 | 0: -230; 8: -190; 16: -140
+rotation  0: 0.25; 8: 0.3125; 16: 0.375 | 0: -0.25; 8: 0; 16: 0.25 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0
@@ -358,11 +359,11 @@ AT
 AP        0: 0.25
 
 scene 22  # city, 440 to 472: the crafts grow as the city fades, the lens closes in
-AR        0: 0.3125
+AR        0: 0
 AS        0: -180; 32: -20
 AK        0: 0
 AJ        0: -2
-position  0: 8; 10: 3; 22: -3; 32: -1 | 0: 4; 10: 6; 22: 10; 32: 16 |
+position  0: 0.75; 10: 0.25; 22: -0.25; 32: 0 | 0: 4; 10: 6; 22: 10; 32: 16 |
           0: -150; 10: -110; 22: -50; 32: 0
 rotation  0: -0.125; 10: -0.1875; 22: -0.25; 32: -0.375 | 0: 3.53125; 10: 3.25; 22: 3.15625; 32: 3 |
           0: 0; 10: 0.125; 22: -0.125; 32: 0
@@ -374,11 +375,11 @@ AT        0: 0; 16: 0 (ease); 28: 0.5 (ease); 32: 0.75
 AP        0: 0.25; 32: 0.5 (ease)
 
 scene 23  # city, 472 to 488: crane up over the street, fade to black
-AR        0: 0.3125
+AR        0: 0
 AS        0: -60; 16: -10
 AK        0: 0
 AJ        0: -2
-position  0: 0; 16: 2 | 0: 2 (ease); 16: 30 | 0: -30; 16: 0
+position  0: 0; 16: 0.5 | 0: 2 (ease); 16: 30 | 0: -30; 16: 0
 rotation  0: 0; 16: -0.75 | 0: 3.15625; 16: 3.15625 | 0: 0; 16: 0.25
 fov       0: 0.3125
 AC        12: 0 (ease); 16: 1 (ease)
