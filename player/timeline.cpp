@@ -56,7 +56,9 @@ void rotationMatrix(float x0, float x1, float x2, float m[16]) {
 
 void fieldOfViewPair(float v, int screenWidth, int screenHeight, float out[2]) {
   // tan v: the extended sine over the single-precision cosine, divided in
-  // extended precision and rounded once to single.
+  // extended precision and rounded once to single. The division follows the
+  // x87 precision field, 64 bits here: the song render sets it before the
+  // first frame, and both builds' runtimes start with it.
   const float cosine = sineSingle(v + kQuarterTurn);
   const float tangent = static_cast<float>(sineExtended(v) / static_cast<long double>(cosine));
   const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
