@@ -1,0 +1,800 @@
+// composition.cpp: the score of the song, composed against the show's scenes.
+//
+// Time is written in beats (8 ticks; 175 beats per minute) and converted to
+// ticks by at(). Pitches are written as note names (pitch 57 is A4, 440 Hz)
+// and turned into each instrument's pitch slots by looking them up in its
+// pitch list, so a note the instrument cannot play is an error, not a
+// silent wrong note. Octaves count from C0 = pitch 0.
+//
+// The instruments, as their records make them sound:
+//   0  bright pluck, ~90 ms, A C D E: the closing riff (reverb)
+//   1  noisy chord stab, a band of partials around each pitch (reverb)
+//   2  glassy pluck, ~200 ms, F# major pentatonic over three octaves (reverb)
+//   3  one-beat noise burst, three colours: crashes and risers (reverb)
+//   4  64-tick falling noise sweep: the scene impacts (reverb)
+//   5  buzzing C2 that swells for a second and stops dead at its event's end
+//   6  kick, 7 snare, 8 closed hat, 9 half-beat open hat (all dry)
+//   10 short metallic hit on A B C, 11 soft swish with a slow attack (dry)
+//   12 sub bass, three lanes sounding one chord voicing per event (dry)
+//   13 bright organ pad with a one-second release, three lanes (dry)
+//
+// Form (scene starts in beats in brackets):
+//   [0]    ring: one stab wakes the room, a second answers with a third voice.
+//   [22]   tunnel: the buzz starts breathing on the off-beats; the stab chord
+//          grows to six voices, moving D#m - C# - B9 - F# - C#.
+//   [60]   first noise crash; [64] second tunnel pass, fuller stabs.
+//   [92]   crash; [96] city: the glass pluck states its motif over the pads.
+//   [124]  the pad's middle voice joins; [152] hats creep in; [160] riser on
+//          the C# chord; [165.5] kick pickup.
+//   [168]  tunnel drive: kick, snare, bass; a 32-beat cycle D#m - B - F# - C#.
+//   [200]  four 8-beat scenes, one chord each, the swish on the off-beats.
+//   [232]  city: the pluck motif returns over the groove.
+//   [288]  two-bar break with a noise riser; [296] the drop: four 16-beat
+//          scenes, each opened by the impact sweep, metal hits join.
+//   [360]  break: drums out, bass and pads walk B - G#m - B9 - C#; a snare fill
+//          on [391] leads into
+//   [392]  the turn to F# minor: the riff, F#m - Bm - A - C#, drums back at
+//          [408], open hats from [424], everything from [440].
+//   [488]  ring again; [504] last impact; the lanes end at 552 and the
+//          reverb of riff, pluck and stabs carries the last scene to 560.
+#include "content/composition.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "synth/synth.h"
+
+namespace score {
+
+namespace {
+
+constexpr int kTicksPerBeat = 8;
+
+// Beat (a multiple of 1/8) to ticks.
+constexpr int at(double beat) { return static_cast<int>(beat * kTicksPerBeat + 0.5); }
+
+// Note names: pitch = 12 * octave + pitch class (C0 = 0, A4 = 57).
+enum PitchClass { C = 0, Cs = 1, D = 2, Ds = 3, E = 4, F = 5, Fs = 6, G = 7, Gs = 8, A = 9, As = 10, B = 11 };
+constexpr int n(PitchClass pc, int octave) { return 12 * octave + pc; }
+
+const std::vector<PitchListInfo>& pitchLists() {
+  static const std::vector<PitchListInfo> lists = decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  return lists;
+}
+
+int slotOf(int instrument, int pitch) {
+  const std::vector<int>& pitches = pitchLists()[instrument].pitches;
+  for (size_t i = 0; i < pitches.size(); ++i)
+    if (pitches[i] == pitch) return static_cast<int>(i);
+  throw std::logic_error("instrument " + std::to_string(instrument) + " has no pitch " + std::to_string(pitch));
+}
+
+// Collects one lane's notes and rests at absolute ticks. Palette entries are
+// made on first use of a (pitch, velocity) pair, in order of use, unless the
+// palette is given up front. finish() turns the events into durations: the
+// opening rest sets the first event's tick, the last event gets 0 ticks.
+class LaneWriter {
+ public:
+  LaneWriter(int instrument, int fixedLength) : lane_{instrument, fixedLength, {}, {}} {}
+
+  void setPalette(std::vector<PaletteEntry> palette) { lane_.palette = std::move(palette); }
+
+  int entryFor(int pitch, int velocity) {
+    const PaletteEntry wanted{slotOf(lane_.instrument, pitch), velocity};
+    for (size_t i = 0; i < lane_.palette.size(); ++i)
+      if (lane_.palette[i].slot == wanted.slot && lane_.palette[i].velocity == wanted.velocity)
+        return static_cast<int>(i) + 1;
+    lane_.palette.push_back(wanted);
+    return static_cast<int>(lane_.palette.size());
+  }
+
+  void play(int tick, int pitch, int velocity) { put(tick, entryFor(pitch, velocity)); }
+  void playEntry(int tick, int entry) { put(tick, entry); }
+  void rest(int tick) { put(tick, 0); }
+  bool has(int tick) const { return events_.count(tick) != 0; }
+
+  // Ends the lane at lastTick: on the note already placed there, or else on
+  // a rest.
+  Lane finish(int lastTick) {
+    if (!events_.empty() && events_.rbegin()->first > lastTick)
+      throw std::logic_error(where() + "event after the lane's end");
+    if (!has(lastTick)) rest(lastTick);
+    lane_.events.clear();
+    lane_.events.push_back({events_.begin()->first, 0});
+    for (auto it = events_.begin(); it != events_.end(); ++it) {
+      auto next = std::next(it);
+      lane_.events.push_back({next == events_.end() ? 0 : next->first - it->first, it->second});
+    }
+    return lane_;
+  }
+
+ private:
+  std::string where() const { return "instrument " + std::to_string(lane_.instrument) + ": "; }
+  void put(int tick, int entry) {
+    if (tick <= 0) throw std::logic_error(where() + "event at tick " + std::to_string(tick));
+    if (!events_.emplace(tick, entry).second)
+      throw std::logic_error(where() + "two events at tick " + std::to_string(tick));
+  }
+
+  Lane lane_;
+  std::map<int, int> events_;  // tick -> palette entry, 0 for a rest
+};
+
+// ---------------------------------------------------------------------------
+// Harmony: one chord per span, shared by every pitched instrument.
+
+enum class Chord { DsMinor, BMajor, FsMajor, CsMajor, GsMinor, FsMinor, BMinor, AMajor };
+
+struct ChordSpan {
+  double beat;  // start of the span
+  Chord chord;
+};
+
+const std::vector<ChordSpan>& harmony() {
+  static const std::vector<ChordSpan> spans = [] {
+    std::vector<ChordSpan> s = {
+        // Intro and tunnel: the stab chords alone (no bass yet).
+        {0, Chord::DsMinor}, {30, Chord::CsMajor}, {38, Chord::BMajor}, {46, Chord::FsMajor},
+        {54, Chord::CsMajor}, {64, Chord::DsMinor}, {72, Chord::BMajor}, {80, Chord::FsMajor},
+        {88, Chord::CsMajor},
+    };
+    // City, drive and drop: the cycle D#m - B - F# - C#, eight beats each.
+    // 160-168 stays on C# as the dominant that the drive resolves.
+    const Chord cycle[] = {Chord::DsMinor, Chord::BMajor, Chord::FsMajor, Chord::CsMajor};
+    for (int b = 96; b < 160; b += 8) s.push_back({double(b), cycle[(b - 96) / 8 % 4]});
+    for (int b = 168; b < 360; b += 8) s.push_back({double(b), cycle[(b - 168) / 8 % 4]});
+    // Break: B - G#m - B (with the A of its ninth chord) - C#.
+    s.push_back({360, Chord::BMajor});
+    s.push_back({368, Chord::GsMinor});
+    s.push_back({376, Chord::BMajor});
+    s.push_back({384, Chord::CsMajor});
+    // The riff section turns to F# minor: F#m - Bm - A - C#, and the last
+    // cycle comes home to F#m.
+    const Chord minorCycle[] = {Chord::FsMinor, Chord::BMinor, Chord::AMajor, Chord::CsMajor};
+    for (int b = 392; b < 520; b += 8) s.push_back({double(b), minorCycle[(b - 392) / 8 % 4]});
+    s.push_back({520, Chord::FsMinor});
+    s.push_back({528, Chord::BMinor});
+    s.push_back({536, Chord::CsMajor});
+    s.push_back({544, Chord::FsMinor});
+    return s;
+  }();
+  return spans;
+}
+
+Chord chordAt(double beat) {
+  Chord chord = Chord::DsMinor;
+  for (const ChordSpan& span : harmony())
+    if (span.beat <= beat) chord = span.chord;
+  return chord;
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 0: the riff. Palette and first figure as the song has always
+// had them: entries 1-3 are A4, C5, D5 at full velocity, entries 4-11 are E5
+// at velocities 1 to 8. The 64-tick figure E A D A D is played twenty times
+// from beat 392 to 552.
+
+Lane riffLane() {
+  LaneWriter w(0, 0);
+  std::vector<PaletteEntry> palette = {{0, 8}, {1, 8}, {2, 8}};
+  for (int v = 1; v <= 8; ++v) palette.push_back({3, v});
+  w.setPalette(palette);
+  constexpr int kA = 1, kC = 2, kD = 3;
+  auto e5 = [](int velocity) { return 3 + velocity; };  // entry of E5 at a velocity
+  for (int figure = 0; figure < 20; ++figure) {
+    const double beat = 392 + 8 * figure;
+    const int t = at(beat);
+    // The opening E carries the dynamics: full at first, softer when the ring
+    // returns (488-504), full again at the last impact, fading at the end.
+    int accent = 8;
+    if (beat >= 488 && beat < 504) accent = 6;
+    if (beat >= 520) accent = 7 - static_cast<int>((beat - 520) / 8);
+    if (figure == 0) accent = 8;
+    w.playEntry(t, e5(accent));
+    w.playEntry(t + 16, kA);
+    w.playEntry(t + 20, kD);
+    // Over the A chord the fourth note bends down to C, the blue third.
+    w.playEntry(t + 24, chordAt(beat) == Chord::AMajor && figure != 0 ? kC : kA);
+    w.playEntry(t + 32, kD);
+    // One breath before the last impact: the figure stops half way.
+    if (beat == 496) w.rest(t + 48);
+  }
+  return w.finish(at(552));
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 1: chord stabs in six lanes. Each stab sounds one tick and rings
+// out in the reverb, so a few stabs make a slowly moving chord wash. Lane 1
+// is the top voice and runs through the whole song, marking sections; lanes
+// 2-6 fill the chord in the intro.
+
+// Six voices per chord, top down.
+std::array<int, 6> stabVoicing(Chord chord) {
+  switch (chord) {
+    case Chord::DsMinor: return {n(As, 6), n(Fs, 6), n(Ds, 6), n(As, 5), n(Fs, 5), n(Ds, 5)};
+    case Chord::CsMajor: return {n(Gs, 6), n(Fs, 6), n(Cs, 6), n(Gs, 5), n(Fs, 5), n(Ds, 5)};
+    case Chord::BMajor: return {n(A, 6), n(Fs, 6), n(Ds, 6), n(Cs, 6), n(Fs, 5), n(Ds, 5)};  // B9 without root
+    case Chord::FsMajor: return {n(Cs, 7), n(As, 6), n(Fs, 6), n(Cs, 6), n(As, 5), n(Fs, 5)};
+    case Chord::GsMinor: return {n(Ds, 7), n(Gs, 6), n(Ds, 6), n(As, 5), n(Gs, 5), n(Ds, 5)};
+    case Chord::FsMinor: return {n(A, 6), n(Fs, 6), n(Cs, 6), n(Gs, 5), n(Fs, 5), n(Fs, 5)};
+    case Chord::BMinor: return {n(Fs, 7), n(Cs, 7), n(Fs, 6), n(Cs, 6), n(Fs, 5), n(Fs, 5)};
+    case Chord::AMajor: return {n(Cs, 7), n(A, 6), n(Fs, 6), n(Cs, 6), n(Gs, 5), n(Fs, 5)};
+  }
+  return {};
+}
+
+struct Stab {
+  double beat;
+  int velocity;
+  int pitch = 0;  // 0: the lane's voice of the chord
+};
+
+std::vector<Lane> stabLanes() {
+  // Per lane: stab times (beats) and velocities. The lower lanes follow the
+  // upper ones by half a beat or a tick, a slow strum. The intro grows from a
+  // whisper; in the drop lane 1 marks every chord change, loudest on the
+  // impacts.
+  const std::vector<std::vector<Stab>> lanes = {
+      {{4, 5}, {18, 5}, {30, 6}, {38, 6}, {46, 6}, {54, 7}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
+       {96, 7}, {110, 6}, {124, 7}, {136, 6}, {150, 6}, {160, 8}, {168, 9}, {200, 8}, {232, 7},
+       {264, 7}, {288, 6}, {296, 10}, {304, 6}, {312, 9}, {320, 6}, {328, 9}, {336, 6}, {344, 9},
+       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 7}, {391, 9}, {440, 9}, {504, 10}, {518, 5},
+       {544, 8}},
+      // Lane 2 is a slow counter-line inside the chord.
+      {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
+       {29, 5, n(As, 5)}, {32, 5, n(Gs, 5)}, {38, 6, n(Fs, 6)}, {44, 6, n(Ds, 6)}, {50, 6, n(As, 5)},
+       {54, 7, n(Gs, 6)}, {60, 7, n(Fs, 6)}, {64, 8, n(Fs, 6)}, {70, 6, n(Ds, 6)}, {76, 7, n(Cs, 6)},
+       {82, 7, n(As, 6)}, {92, 8, n(Gs, 6)}, {100, 7, n(Fs, 6)}, {112, 8, n(As, 6)}, {124, 8, n(Gs, 6)},
+       {133, 5, n(Ds, 6)}},
+      {{11.5, 3}, {22.5, 4}, {32.5, 5}, {44.5, 6}, {54.5, 6}, {64.5, 6}, {76.5, 7}, {82.5, 7},
+       {92.5, 8}, {104.5, 6}, {118.5, 7}, {133.125, 5}},
+      {{25, 5}, {29, 5}, {32, 5}, {38, 5}, {46, 5}, {50, 5}, {60, 5}, {64, 5}, {76, 5}, {84, 5}},
+      {{25, 5}, {38, 5}, {53.5, 5}, {82.125, 5}},
+      {{38, 5}, {53, 5}, {82, 5}},
+  };
+  std::vector<Lane> result;
+  for (size_t l = 0; l < lanes.size(); ++l) {
+    LaneWriter w(1, 1);
+    for (const Stab& s : lanes[l])
+      w.play(at(s.beat), s.pitch ? s.pitch : stabVoicing(chordAt(s.beat))[l], s.velocity);
+    result.push_back(w.finish(at(lanes[l].back().beat)));
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 2: the glass pluck. Its pitches are the F# major pentatonic from
+// F#4 to A#6, so a motif is written as steps along that scale from the
+// chord's top note and sequenced down the progression. In the F# minor
+// section A# and D# would clash, so the steps land on F#, G# and C# only.
+
+// Pitch slot of the chord's top note for the motif.
+int pluckTop(Chord chord) {
+  switch (chord) {
+    case Chord::DsMinor: return slotOf(2, n(Ds, 6));
+    case Chord::BMajor: return slotOf(2, n(Ds, 6));
+    case Chord::FsMajor: return slotOf(2, n(Fs, 6));
+    case Chord::CsMajor: return slotOf(2, n(Cs, 6));
+    case Chord::GsMinor: return slotOf(2, n(Ds, 6));
+    case Chord::FsMinor: return slotOf(2, n(Fs, 6));
+    case Chord::BMinor: return slotOf(2, n(Cs, 6));
+    case Chord::AMajor: return slotOf(2, n(Cs, 6));
+  }
+  return 0;
+}
+
+bool isMinorTurn(Chord chord) {
+  return chord == Chord::FsMinor || chord == Chord::BMinor || chord == Chord::AMajor;
+}
+
+struct MotifNote {
+  double beat;   // offset in the 8-beat window
+  int step;      // pentatonic steps from the chord's top note
+  int velocity;
+};
+
+// Call: a falling three-note cell in tresillo, answered a step lower.
+const std::vector<MotifNote> kCall = {{0, 0, 7}, {0.75, -1, 5}, {1.5, -2, 5}, {3, -1, 5},
+                                      {4, 1, 7}, {4.75, 0, 5}, {5.5, -1, 3}};
+// Answer: reaches up, then settles two steps down.
+const std::vector<MotifNote> kAnswer = {{0, 1, 7}, {0.75, 0, 5}, {1.5, -1, 5}, {2.5, -2, 5},
+                                        {4, -2, 7}, {6, -3, 3}};
+// Echo: the first cell only, for sparse sections.
+const std::vector<MotifNote> kEcho = {{0, 0, 6}, {0.75, -1, 5}, {1.5, -2, 3}};
+// Rise: four eighths climbing into the drive.
+const std::vector<MotifNote> kRise = {{6, 0, 5}, {6.5, 1, 5}, {7, 2, 5}, {7.5, 3, 7}};
+
+void playMotif(LaneWriter& w, double window, const std::vector<MotifNote>& motif) {
+  const std::vector<int>& pitches = pitchLists()[2].pitches;
+  for (const MotifNote& m : motif) {
+    const double beat = window + m.beat;
+    const Chord chord = chordAt(beat);
+    int slot = pluckTop(chord) + m.step;
+    if (isMinorTurn(chord) || chord == Chord::CsMajor) {
+      // Move off A# and D# (slots 2, 4, 7, 9, 12) to the nearest F#, G# or C# below.
+      while (pitches[slot] % 12 == As || pitches[slot] % 12 == Ds) --slot;
+    }
+    w.play(at(beat), pitches[slot], m.velocity);
+  }
+}
+
+Lane pluckLane() {
+  LaneWriter w(2, 0);
+  // City: call and answer over the first cycle, echoes while the hats enter,
+  // then the rise into the drive.
+  playMotif(w, 96, kCall);
+  playMotif(w, 104, kAnswer);
+  playMotif(w, 112, kCall);
+  playMotif(w, 120, kAnswer);
+  for (int b = 128; b < 160; b += 8) playMotif(w, b, kEcho);
+  playMotif(w, 160, kRise);
+  w.rest(at(168.5));  // the drive's first cycle leaves the pluck out
+  w.rest(at(184));
+  // Four short tunnel scenes: one echo each.
+  for (int b = 200; b < 232; b += 8) playMotif(w, b, kEcho);
+  w.rest(at(227));
+  // City: the motif over the groove.
+  for (int b = 232; b < 288; b += 16) {
+    playMotif(w, b, kCall);
+    if (b + 8 < 288) playMotif(w, b + 8, kAnswer);
+  }
+  w.rest(at(286));
+  // The drop: an echo on every chord.
+  for (int b = 296; b < 360; b += 8) playMotif(w, b, kEcho);
+  w.rest(at(358));
+  // The break: the motif alone over the pads, on the new chords.
+  playMotif(w, 360, kCall);
+  playMotif(w, 368, kAnswer);
+  playMotif(w, 376, kCall);
+  playMotif(w, 384, kEcho);
+  w.rest(at(388));
+  w.rest(at(400));
+  // The riff section: echoes answering the riff every other chord.
+  for (int b = 412; b < 552; b += 16) {
+    playMotif(w, b, kEcho);
+    w.rest(at(b + 6));
+  }
+  return w.finish(at(551.5));
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 3: one-beat noise bursts through the reverb. Slot 2 (C2) is the
+// brightest crash, slot 0 (C0) a dark thud of air; crescendos of bursts rise
+// into the drive and the drop.
+
+Lane noiseLane() {
+  LaneWriter w(3, 8);
+  const int kDark = n(C, 0), kMid = n(C, 1), kBright = n(C, 2);
+  struct Burst {
+    double beat;
+    int pitch;
+    int velocity;
+  };
+  const std::vector<Burst> bursts = {
+      // Tunnel and city: a crash on each scene start, soft air between.
+      {60, kBright, 48}, {64, kMid, 40}, {72, kDark, 20}, {80, kDark, 24}, {88, kMid, 32},
+      {92, kBright, 48}, {96, kBright, 56}, {104, kDark, 24}, {112, kDark, 32}, {120, kMid, 32},
+      {124, kBright, 48}, {136, kDark, 24}, {144, kDark, 32}, {152, kMid, 40},
+      // Riser into the drive.
+      {160, kDark, 16}, {164, kDark, 24}, {166, kDark, 32}, {167, kMid, 40},
+      {168, kBright, 64}, {176, kDark, 24}, {184, kMid, 32}, {192, kDark, 24},
+      {200, kBright, 48}, {208, kMid, 40}, {216, kMid, 40}, {224, kMid, 48},
+      {232, kBright, 56}, {248, kMid, 28}, {264, kBright, 48}, {280, kMid, 32},
+      // Riser through the break into the drop.
+      {288, kDark, 16}, {292, kDark, 24}, {294, kDark, 32}, {295, kMid, 40},
+      {296, kBright, 64}, {312, kBright, 56}, {328, kBright, 56}, {336, kMid, 36}, {344, kBright, 64},
+      // A last dark breath before the break.
+      {351, kDark, 40},
+  };
+  for (const Burst& b : bursts) w.play(at(b.beat), b.pitch, b.velocity);
+  return w.finish(at(351));
+}
+
+// Instrument 4: the impact sweep, as the song has always had it: four hits
+// sixteen beats apart opening the drop's scenes, and the last at beat 504.
+Lane impactLane() {
+  LaneWriter w(4, 64);
+  w.setPalette({{0, 1}});
+  for (double beat : {296.0, 312.0, 328.0, 344.0, 504.0}) w.playEntry(at(beat), 1);
+  return w.finish(at(504));
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 5: the buzz. Its attack takes a second and it stops dead at the
+// end of its event, so short notes are breaths and long ones swell and cut
+// on the next downbeat. It sounds C, the sixth of D#m and the raised fourth of
+// F#, and keeps silent over B, where C would grind.
+
+Lane buzzLane() {
+  LaneWriter w(5, 0);
+  const int kBuzz = n(C, 3);
+  // Breaths: a note on the off-beat, a rest a beat later, every two beats.
+  auto breaths = [&](double from, double to, int velocity) {
+    for (double b = from; b < to; b += 2) {
+      w.play(at(b), kBuzz, velocity);
+      w.rest(at(b + 1));
+    }
+  };
+  // Pulses: half a beat of buzz, half a beat of silence, every beat.
+  auto pulses = [&](double from, double to, int velocity) {
+    for (double b = from; b < to; b += 1) {
+      w.play(at(b), kBuzz, velocity);
+      w.rest(at(b + 0.5));
+    }
+  };
+  // Doubles: two half-beat notes, then a beat of silence.
+  auto doubles = [&](double from, double to, int velocity) {
+    for (double b = from; b < to; b += 2) {
+      w.play(at(b), kBuzz, velocity);
+      w.play(at(b + 0.5), kBuzz, velocity);
+      w.rest(at(b + 1));
+    }
+  };
+  // Swell: one long note that cuts at `to`.
+  auto swell = [&](double from, double to, int velocity) {
+    w.play(at(from), kBuzz, velocity);
+    w.rest(at(to));
+  };
+  // Tunnel: breaths that thicken towards the first crash.
+  breaths(22.5, 30, 24);
+  breaths(30.5, 37, 32);
+  doubles(46.5, 54, 32);
+  breaths(54.5, 58, 40);
+  swell(58, 60, 56);
+  breaths(60.5, 62, 40);
+  swell(62, 64, 56);
+  // Second pass: pulses on every beat around the B chord's silence.
+  doubles(64.5, 69, 40);
+  breaths(70.5, 71, 40);
+  pulses(80.5, 88, 48);
+  breaths(88.5, 90, 56);
+  swell(90, 92, 72);
+  breaths(92.5, 94, 48);
+  swell(94, 96, 72);
+  // City: pulses under the pluck, ending in one long swell.
+  pulses(96.5, 103, 48);
+  doubles(112.5, 120, 56);
+  pulses(120.5, 128, 64);
+  breaths(128.5, 132, 64);
+  swell(132.5, 135.5, 80);
+  return w.finish(at(135.5));
+}
+
+// ---------------------------------------------------------------------------
+// The drums (instruments 6-9) play a broken two-step at 175 beats per minute:
+// snare on beats 2 and 4, kicks around it. They run from the drive (168) to
+// the break (288-296), through the drop (296-360), stop for the break
+// (360-392) and come back under the riff.
+
+// Beats where the full groove plays: [from, to).
+struct Span {
+  double from, to;
+};
+constexpr Span kGroove[] = {{168, 288}, {296, 360}, {408, 552}};
+
+bool inGroove(double beat) {
+  for (const Span& s : kGroove)
+    if (beat >= s.from && beat < s.to) return true;
+  return false;
+}
+
+Lane kickLane() {
+  LaneWriter w(6, 0);
+  const int kKick = n(C, 2);
+  // Two bars: K . . K(1.75) K(2.5) | K . . . . . K(2.5) K(3.25)
+  const double pattern[] = {0, 1.75, 2.5, 4, 6.5, 7.25};
+  auto groove = [&](double from, double to, int accent, int normal) {
+    for (double b = from; b < to; b += 8)
+      for (double off : pattern)
+        if (b + off < to) w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : normal);
+  };
+  // Pickup into the drive.
+  w.play(at(165.5), kKick, 8);
+  w.play(at(167), kKick, 11);
+  groove(168, 280, 14, 11);
+  // Before the break: kicks on every beat, then the break itself is empty.
+  for (double b = 280; b < 288; b += 1) w.play(at(b), kKick, 9 + static_cast<int>(b - 280) / 2);
+  w.rest(at(288.5));
+  groove(296, 352, 16, 12);
+  // End of the drop: kicks on every half beat of the last bar.
+  groove(352, 356, 16, 12);
+  for (double b = 356; b < 360; b += 0.5) w.play(at(b), kKick, 12);
+  w.rest(at(360.5));
+  // Riff intro: one kick per bar under the riff, then the groove.
+  for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, 13);
+  groove(408, 552, 16, 12);
+  // Fills into the scene at 472 and into the last impact at 504.
+  for (double b : {470.0, 471.0}) w.play(at(b), kKick, 14);
+  for (double b : {501.0, 502.0, 503.5}) w.play(at(b), kKick, 15);
+  return w.finish(at(552));
+}
+
+Lane snareLane() {
+  LaneWriter w(7, 0);
+  const int kSnare = n(C, 4);
+  auto backbeat = [&](double from, double to, int velocity) {
+    for (double b = from; b < to; b += 4) {
+      w.play(at(b + 1), kSnare, velocity);
+      w.play(at(b + 3), kSnare, velocity);
+    }
+  };
+  backbeat(168, 284, 8);
+  // Fill into the break: beat 2, then eighths, then a rest for the break.
+  w.play(at(285), kSnare, 8);
+  w.play(at(286), kSnare, 6);
+  w.play(at(286.5), kSnare, 7);
+  w.play(at(287), kSnare, 8);
+  w.play(at(287.5), kSnare, 9);
+  w.rest(at(288));
+  backbeat(296, 360, 9);
+  w.rest(at(360));
+  // The fill on the scene change before the riff.
+  w.play(at(391), kSnare, 7);
+  w.play(at(391.5), kSnare, 9);
+  // Riff intro: half time, one snare every other bar; then the backbeat.
+  for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, 8);
+  backbeat(424, 552, 9);
+  w.rest(at(552));
+  // A last hit after the music stops.
+  w.play(at(558), kSnare, 9);
+  return w.finish(at(559));
+}
+
+Lane hatLane() {
+  LaneWriter w(8, 0);
+  const int kHat = n(C, 5);
+  // Eighths, the off-beat louder.
+  auto eighths = [&](double from, double to, int on, int off) {
+    for (double b = from; b < to; b += 0.5) w.play(at(b), kHat, std::fmod(b, 1.0) == 0 ? on : off);
+  };
+  // Eighths with a sixteenth before every other beat.
+  auto busy = [&](double from, double to, int on, int off, int ghost) {
+    for (double b = from; b < to; b += 1) {
+      w.play(at(b), kHat, on);
+      w.play(at(b + 0.5), kHat, off);
+      if (static_cast<int>(b) % 2 == 1) w.play(at(b + 0.75), kHat, ghost);
+    }
+  };
+  // Creeping in over the city: a crescendo of eighths.
+  for (double b = 152; b < 168; b += 0.5) w.play(at(b), kHat, 40 + 10 * static_cast<int>((b - 152) / 2));
+  eighths(168, 288, 70, 110);
+  // The break: sixteenths rising into the drop.
+  for (double b = 288; b < 296; b += 0.25) w.play(at(b), kHat, 30 + 10 * static_cast<int>(b - 288));
+  busy(296, 360, 80, 120, 50);
+  w.rest(at(360));
+  // Back for the fill before the riff.
+  for (double b = 388.25; b < 391; b += 0.25) w.play(at(b), kHat, 40 + 20 * static_cast<int>(b - 388));
+  w.rest(at(391));
+  eighths(392, 408, 55, 95);
+  eighths(408, 440, 75, 115);
+  busy(440, 504, 80, 120, 45);
+  eighths(504, 552, 85, 125);
+  return w.finish(at(552));
+}
+
+// Instrument 9: the open hat, every half beat from 424 to the end, the
+// off-beat accented.
+Lane openHatLane() {
+  LaneWriter w(9, 4);
+  const int kOpen = n(C, 7);
+  for (double b = 424; b <= 551.5; b += 0.5) w.play(at(b), kOpen, std::fmod(b, 1.0) == 0 ? 1 : 2);
+  return w.finish(at(551.5));
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 10: metal hits on A5, B5 and C6, a syncopated answer to the
+// kick from the drop on. Its pitch is vague (inharmonic partials), so it
+// mostly picks the chord tone nearest: B over the home chords, A over F#m and
+// A, B over Bm and C#; the C is the blue note on the last hit of a phrase.
+
+Lane metalLane() {
+  LaneWriter w(10, 0);
+  auto tone = [](double beat) {
+    switch (chordAt(beat)) {
+      case Chord::FsMinor:
+      case Chord::AMajor: return n(A, 5);
+      default: return n(B, 5);
+    }
+  };
+  // Per 8 beats: hits on 2.5, 3.75, 6.5 and 7.5.
+  auto phrase = [&](double b, int velocity, bool blue) {
+    w.play(at(b + 2.5), tone(b + 2.5), velocity);
+    w.play(at(b + 3.75), tone(b + 3.75), velocity - 3);
+    w.play(at(b + 6.5), tone(b + 6.5), velocity);
+    w.play(at(b + 7.5), blue ? n(C, 6) : tone(b + 7.5), velocity - 3);
+  };
+  w.play(at(298.5), n(B, 5), 10);
+  w.play(at(299.75), n(B, 5), 7);
+  for (double b = 304; b < 360; b += 8) phrase(b, 10, static_cast<int>(b) % 32 == 24);
+  // A roll out of the drop.
+  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 12);
+  w.rest(at(360));
+  for (double b = 392; b < 552; b += 8) phrase(b, 10, static_cast<int>(b - 392) % 32 == 24);
+  // Into the full band at 440.
+  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 12);
+  return w.finish(at(552));
+}
+
+// Instrument 11: the swish on the off-beats from the tunnel's quick scenes to
+// the end of the drop, with a ghost a sixteenth later on beats 2 and 4 (and,
+// in the drop, on beat 1 too).
+Lane swishLane() {
+  LaneWriter w(11, 1);
+  const int kSwish = n(A, 4);
+  for (double b = 201; b < 360; b += 1) {
+    w.play(at(b + 0.5), kSwish, 2);
+    const int beatInBar = static_cast<int>(b - 168) % 4;
+    const bool ghost = beatInBar == 1 || beatInBar == 3 || (b >= 296 && beatInBar == 0);
+    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 1);
+  }
+  return w.finish(at(359.5));
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 12: the bass. Each event sounds one chord voicing over three
+// lanes (root, fifth or third, octave) from F0 to G#2; the lanes share one
+// event list and differ only in the pitches of their palettes.
+
+std::array<int, 3> bassVoicing(Chord chord) {
+  switch (chord) {
+    case Chord::DsMinor: return {n(Ds, 1), n(As, 1), n(Ds, 2)};
+    case Chord::BMajor:
+    case Chord::BMinor: return {n(B, 0), n(B, 1), n(Fs, 2)};
+    case Chord::FsMajor:
+    case Chord::FsMinor: return {n(Fs, 1), n(Cs, 2), n(Fs, 2)};
+    case Chord::CsMajor: return {n(Cs, 1), n(Cs, 2), n(Gs, 2)};
+    case Chord::GsMinor: return {n(Gs, 0), n(Gs, 1), n(Ds, 2)};
+    case Chord::AMajor: return {n(A, 0), n(A, 1), n(Cs, 2)};
+  }
+  return {};
+}
+
+// Writes the three bass lanes at once. An entry is a (voicing, accent) pair,
+// numbered in order of first use for all three lanes alike, so the lanes
+// carry one identical event list; each lane's palette holds its own pitch
+// of the voicing.
+class BassWriter {
+ public:
+  void play(double beat, bool accent) {
+    const std::array<int, 3> pitches = bassVoicing(chordAt(beat));
+    int entry = 0;
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i].first == pitches && keys_[i].second == accent) entry = static_cast<int>(i) + 1;
+    if (entry == 0) {
+      keys_.push_back({pitches, accent});
+      entry = static_cast<int>(keys_.size());
+    }
+    events_.emplace_back(at(beat), entry);
+  }
+  void rest(double beat) { events_.emplace_back(at(beat), 0); }
+
+  std::vector<Lane> finish(double beat) {
+    std::vector<Lane> out;
+    for (int l = 0; l < 3; ++l) {
+      LaneWriter w(12, 0);
+      std::vector<PaletteEntry> palette;
+      for (const auto& [pitches, accent] : keys_)
+        palette.push_back({slotOf(12, pitches[l]), accent ? kAccent[l] : kNormal[l]});
+      w.setPalette(palette);
+      for (const auto& [tick, entry] : events_) entry ? w.playEntry(tick, entry) : w.rest(tick);
+      out.push_back(w.finish(at(beat)));
+    }
+    return out;
+  }
+
+ private:
+  // Velocities per lane: the lowest lane is mostly sub, the top one carries.
+  static constexpr int kNormal[3] = {2, 2, 3};
+  static constexpr int kAccent[3] = {3, 3, 4};
+  std::vector<std::pair<std::array<int, 3>, bool>> keys_;
+  std::vector<std::pair<int, int>> events_;  // tick, entry (0: rest)
+};
+
+std::vector<Lane> bassLanes() {
+  BassWriter w;
+  // One chord window of 8 beats: a long root on the one, a push on the kick's
+  // 2.5, the root again on the bar, a short pair leading to the next chord.
+  auto window = [&](double b, bool pickup) {
+    w.play(b, chordAt(b) != Chord::AMajor);  // the A chord comes in softer
+    w.rest(b + 2);
+    w.play(b + 2.5, false);
+    w.play(b + 4, false);
+    w.rest(b + 5.5);
+    w.play(b + 6, false);
+    w.play(b + 7, false);
+    if (pickup) w.play(b + 7.5, false);
+  };
+  // Held: one note for most of the window, a breath before the next.
+  auto held = [&](double b, double length) {
+    w.play(b, false);
+    w.rest(b + length);
+  };
+  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24);
+  held(288, 7);
+  for (double b = 296; b < 360; b += 8) window(b, true);
+  for (double b = 360; b < 392; b += 8) held(b, 7);
+  held(392, 7.5);
+  held(400, 7.5);
+  for (double b = 408; b < 552; b += 8) window(b, true);
+  return w.finish(552);
+}
+
+// ---------------------------------------------------------------------------
+// Instrument 13: the pad, three voices from F#1 to A#3. It has only F#, G#
+// and A#, which sit in every chord of the song (A# left out under the F#
+// minor chords). Its notes last up to six seconds, so each lane plays few:
+// lane 1 and 2 in the city and at the end, lane 3 (a fixed 8-beat length)
+// through the city, the break and the end.
+
+int padPitch(int lane, Chord chord) {
+  const bool minorTurn = isMinorTurn(chord);
+  switch (lane) {
+    case 0: return chord == Chord::CsMajor || chord == Chord::GsMinor || minorTurn ? n(Gs, 3) : n(As, 3);
+    case 1: return n(Fs, 3);
+    default: return chord == Chord::CsMajor || chord == Chord::GsMinor ? n(Gs, 2) : n(Fs, 2);
+  }
+}
+
+std::vector<Lane> padLanes() {
+  struct PadNote {
+    double beat;
+    int velocity;
+  };
+  std::vector<Lane> lanes;
+  // Lane 1: every chord of the city, the first bars of the drive, then the end.
+  {
+    LaneWriter w(13, 0);
+    const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 12}, {128, 14}, {136, 14},
+                             {144, 14}, {152, 14}, {160, 16}, {168, 14}, {474, 12}, {488, 14},
+                             {502, 14}, {516, 12}, {530, 12}, {544, 10}};
+    for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
+    w.rest(at(182));
+    lanes.push_back(w.finish(at(557.5)));
+  }
+  // Lane 2: joins in the second half of the city, returns for the end.
+  {
+    LaneWriter w(13, 0);
+    const PadNote notes[] = {{128, 10}, {136, 12}, {144, 12}, {152, 14}, {160, 14},
+                             {513, 12}, {527, 12}, {541, 10}};
+    for (const PadNote& p : notes) w.play(at(p.beat), padPitch(1, chordAt(p.beat)), p.velocity);
+    w.rest(at(168));
+    lanes.push_back(w.finish(at(555)));
+  }
+  // Lane 3: fixed 8-beat notes.
+  {
+    LaneWriter w(13, 64);
+    const PadNote notes[] = {{96, 12}, {104, 12}, {112, 14}, {120, 13}, {128, 14}, {136, 14},
+                             {144, 16}, {152, 15}, {360, 14}, {368, 13}, {376, 14}, {384, 15},
+                             {520, 14}, {528, 14}, {536, 13}, {544, 11}};
+    for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
+    lanes.push_back(w.finish(at(544)));
+  }
+  return lanes;
+}
+
+}  // namespace
+
+Score composedScore() {
+  Score score;
+  score.lanes.push_back(riffLane());
+  for (Lane& lane : stabLanes()) score.lanes.push_back(lane);
+  score.lanes.push_back(pluckLane());
+  score.lanes.push_back(noiseLane());
+  score.lanes.push_back(impactLane());
+  score.lanes.push_back(buzzLane());
+  score.lanes.push_back(kickLane());
+  score.lanes.push_back(snareLane());
+  score.lanes.push_back(hatLane());
+  score.lanes.push_back(openHatLane());
+  score.lanes.push_back(metalLane());
+  score.lanes.push_back(swishLane());
+  for (Lane& lane : bassLanes()) score.lanes.push_back(lane);
+  for (Lane& lane : padLanes()) score.lanes.push_back(lane);
+  return score;
+}
+
+}  // namespace score
