@@ -178,6 +178,12 @@ e2e_lit_fraction() {
   "$E2E_CONVERT" "$1" -colorspace Gray -threshold 2% -format '%[fx:mean]' info: 2>/dev/null
 }
 
+# Standard deviation (0..1) of the brightness: near 0 for a flat fill such as
+# an empty window or a desktop background, larger for a rendered picture.
+e2e_spread() {
+  "$E2E_CONVERT" "$1" -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null
+}
+
 # Number of pixels that differ by more than 2 % between two screenshots.
 e2e_changed_pixels() {
   "$E2E_COMPARE" -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | awk '{print int($1)}'
@@ -204,7 +210,8 @@ e2e_wait_for_window() {
 
 # Waits (up to the given seconds, while the program runs) until the screen
 # shows a picture: at least 5 % of it lit (the show has dark scenes, and its
-# lower half may be black fog). Leaves the shot in $2.
+# lower half may be black fog) and not one flat colour (an empty window or
+# the desktop). Leaves the shot in $2.
 e2e_wait_for_picture() {
   local seconds=$1 shot=$2
   local deadline=$((SECONDS + seconds))
@@ -213,8 +220,10 @@ e2e_wait_for_picture() {
     if e2e_screenshot "$shot"; then
       local lit
       lit=$(e2e_lit_fraction "$shot")
-      if [ -n "$lit" ] && e2e_ge "$lit" 0.05; then
-        e2e_log "picture after $((SECONDS - E2E_APP_START))s (lit fraction $lit)"
+      local spread
+      spread=$(e2e_spread "$shot")
+      if [ -n "$lit" ] && e2e_ge "$lit" 0.05 && e2e_ge "${spread:-0}" 0.02; then
+        e2e_log "picture after $((SECONDS - E2E_APP_START))s (lit fraction $lit, spread $spread)"
         return 0
       fi
     fi
@@ -279,7 +288,10 @@ e2e_wine_setup() {
   e2e_log "waiting for the Wine lock"
   flock -w 800 9 || e2e_fail "the Wine lock was not free within 800s"
   E2E_WINE_STARTED=1
-  if [ ! -f "$WINEPREFIX/.e2e-ready" ]; then
+  # The marker names the settings below; a prefix made with older ones is
+  # made again.
+  local ready=$WINEPREFIX/.e2e-ready-2
+  if [ ! -f "$ready" ]; then
     e2e_log "creating the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     timeout 300 wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot failed: $(tail -n 3 "$E2E_TMP/wineboot.log")"
@@ -289,8 +301,10 @@ e2e_wine_setup() {
     wine_reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x720 /f
     # A crash ends the process instead of opening the debugger's dialog.
     wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    # A black desktop, so that only the program's picture is lit.
+    wine_reg add 'HKCU\Control Panel\Colors' /v Background /d '0 0 0' /f
     timeout 60 wineserver -w
-    touch "$WINEPREFIX/.e2e-ready"
+    touch "$ready"
   fi
 }
 wine_reg() { timeout 120 wine reg "$@" >>"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wine reg $* failed"; }
