@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "player/gl.h"
@@ -112,7 +113,9 @@ int run(int argc, char** argv) {
   // Passes 0, 1 and 2 of every pass list draw targets 0, 1 and 2; each runs
   // exactly as in the precalculation step, timed to its completion.
   const char* passNames[3] = {"lens dirt", "texture generator", "text"};
+  const bool progress = ::isatty(2) != 0;
   for (int pass = 0; pass < 3; ++pass) {
+    if (progress) std::fprintf(stderr, "drawing pass %d (%s)...\n", pass, passNames[pass]);
     gl::core11.finish();
     const auto start = std::chrono::steady_clock::now();
     passes::runPass(pass, passes::Rule::Precalculation, 0.0f, scene);
