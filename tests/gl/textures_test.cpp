@@ -178,6 +178,12 @@ TEST(PrecalculationPasses, MaterialMapsShowTheirStatedEdgesAndEmptyTexels) {
       }
     }
   EXPECT_GT(insideSet, inside * 9 / 10);
+  // The bars alternate as one checkerboard through all four quadrants (cell
+  // index remainders are floored), so the relief is its own mirror image left
+  // to right; a truncating remainder would break this for odd negative cells.
+  for (int y = 0; y < kMap; ++y)
+    for (int x = 0; x < kMap / 2; ++x)
+      ASSERT_NEAR(at(plate, kMap, x, y, 3), at(plate, kMap, kMap - 1 - x, y, 3), 1e-5f) << x << " " << y;
 
   // Z[2]: x is a whole number of hundredths; where no spot lies above a texel
   // (x = 0) its drop random and strength are 0 too. Both kinds occur.
