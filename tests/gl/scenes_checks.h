@@ -1,6 +1,7 @@
 // scenes_checks.h: image measurements shared by the scene tests.
 #pragma once
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -64,6 +65,26 @@ inline std::array<float, 3> unfog(const float* pixel, const std::array<float, 3>
   std::array<float, 3> e{};
   for (int k = 0; k < 3; ++k) e[k] = (pixel[k] - background[k] * f) / (1 - f);
   return e;
+}
+
+// The sky of the ring and city scenes for a ray direction, computed on the host.
+inline std::array<float, 3> skyColour(const std::array<float, 3>& d) {
+  auto clamp01 = [](float x) { return std::min(1.f, std::max(0.f, x)); };
+  float t = clamp01(std::pow(1 - std::fabs(d[1]), 32.f)) + std::pow(clamp01(d[0]), 4.f) * .5f;
+  const float lo[3] = {.006f, .005f, .01f}, hi[3] = {.1f, .32f, .4f};
+  return {lo[0] + (hi[0] - lo[0]) * t, lo[1] + (hi[1] - lo[1]) * t, lo[2] + (hi[2] - lo[2]) * t};
+}
+
+// Pixels showing a pure emitter of the given colour through linear fog towards
+// the sky (ring and city scenes).
+inline int emitterPixels(const Image& image, const Camera& cam, float far, std::array<float, 3> colour) {
+  return count(image, [&](const float* p, int x, int y) {
+    if (p[3] >= far) return false;
+    auto e = unfog(p, skyColour(rayDirection(cam, x, y, image.width, image.height)), far);
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(e[k] - colour[k]) > .02f * colour[k] + 1e-3f) return false;
+    return true;
+  });
 }
 
 }  // namespace scenes

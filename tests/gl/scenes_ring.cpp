@@ -13,22 +13,8 @@ namespace {
 
 constexpr float kFar = 400;
 
-// The sky of the ring (and city) scene for a ray direction, computed on the host.
-std::array<float, 3> skyColour(const std::array<float, 3>& d) {
-  auto clamp01 = [](float x) { return std::min(1.f, std::max(0.f, x)); };
-  float t = clamp01(std::pow(1 - std::fabs(d[1]), 32.f)) + std::pow(clamp01(d[0]), 4.f) * .5f;
-  const float lo[3] = {.006f, .005f, .01f}, hi[3] = {.1f, .32f, .4f};
-  return {lo[0] + (hi[0] - lo[0]) * t, lo[1] + (hi[1] - lo[1]) * t, lo[2] + (hi[2] - lo[2]) * t};
-}
-
 // Pixels showing a craft: their unfogged colour is the craft's emission.
-int craftPixels(const Image& image, const Camera& cam) {
-  return count(image, [&](const float* p, int x, int y) {
-    if (p[3] >= kFar) return false;
-    auto e = unfog(p, skyColour(rayDirection(cam, x, y, image.width, image.height)), kFar);
-    return std::fabs(e[0] - 15) < .3f && std::fabs(e[1] - 28) < .5f && std::fabs(e[2] - 30) < .5f;
-  });
-}
+int craftPixels(const Image& image, const Camera& cam) { return emitterPixels(image, cam, kFar, {15, 28, 30}); }
 
 const Camera kOpening{{0, 1.796875f, -80}, {.6875f, 0, 0}, .2578125f};   // looks up into the sky
 const Camera kTowers{{0, 1.796875f, -80}, {.150390625f, 0, 0}, .2578125f};  // the rings from outside
@@ -127,6 +113,52 @@ void main(){
       }
     }
     if (row.lit) EXPECT_GT(total, .01f);
+  }
+}
+
+// Tower emission over a square around the axis: windows depend on the tower's
+// record, roof lights and the axis line only on the position. So with the
+// windows out the emission must not change with the record.
+TEST(RingScene, WindowsFollowAT) {
+  SceneRig rig(Scene::Ring, R"(
+uniform vec4 Pq[4];
+void main(){
+  vec3 p=Pq[0].xyz+Pq[1].xyz*floor(gl_FragCoord.x)+Pq[2].xyz*floor(gl_FragCoord.y);
+  aE h=aE(10.,p,vec3(0,0,-1),vec4(p.x+Pq[3].y,Pq[3].x,p.z,1));
+  Z[0]=vec4(Ad(h,aP(p-vec3(0,0,10),vec3(0,0,1))).b,length(p.xz));
+})");
+  rig.setVec4("Pq[0]", {-4, 5.1f, -4, 0});
+  rig.setVec4("Pq[1]", {1 / 16.f, 0, 0, 0});
+  rig.setVec4("Pq[2]", {0, 0, 1 / 16.f, 0});
+  auto emission = [&](float seed, float shift) {
+    rig.setVec4("Pq[3]", {seed, shift, 0, 0});
+    return rig.render(Camera{}, 128, 128);
+  };
+  struct Row {
+    float at;
+    bool windows;
+  };
+  for (Row row : {Row{0, false}, Row{-1, false}, Row{.5f, true}, Row{1, true}}) {
+    SCOPED_TRACE(row.at);
+    rig.set("AT", row.at);
+    Image a = emission(.25f, 0), b = emission(.75f, .5f);
+    int differ = 0, roof = 0, axis = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+      const float* p = &a.rgba[i];
+      differ += p[0] != b.rgba[i] || p[1] != b.rgba[i + 1] || p[2] != b.rgba[i + 2];
+      if (p[3] <= .5f) {
+        ++axis;
+        EXPECT_GE(p[2], 30.f);
+      } else {
+        roof += p[2] > 0;
+      }
+    }
+    EXPECT_GT(axis, 100);
+    EXPECT_GT(roof, 10);
+    if (row.windows)
+      EXPECT_GT(differ, 500);
+    else
+      EXPECT_EQ(differ, 0);
   }
 }
 
