@@ -187,3 +187,122 @@ TEST(ChainAntiAlias, HardEdgeIsSmoothed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The anti-aliasing steps written out plainly on the host, with GL's bilinear
+// filtering and GL_CLAMP (coordinates clamped to [0, 1], the border colour 0
+// blended in at the edge): the reference the shader is compared against.
+struct Rgba {
+  float c[4];
+};
+
+Rgba sampleClamped(const Image& img, float s, float t) {
+  s = std::fmin(std::fmax(s, 0.f), 1.f);
+  t = std::fmin(std::fmax(t, 0.f), 1.f);
+  const float u = s * img.width - .5f, v = t * img.height - .5f;
+  const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+  const float a = u - x0, b = v - y0;
+  auto texel = [&](int x, int y, int ch) {
+    return (x < 0 || y < 0 || x >= img.width || y >= img.height) ? 0.f : img.at(x, y)[ch];
+  };
+  Rgba r{};
+  for (int ch = 0; ch < 4; ++ch)
+    r.c[ch] = (1 - b) * ((1 - a) * texel(x0, y0, ch) + a * texel(x0 + 1, y0, ch)) +
+              b * ((1 - a) * texel(x0, y0 + 1, ch) + a * texel(x0 + 1, y0 + 1, ch));
+  return r;
+}
+
+Rgba antiAliasReference(const Image& img, int px, int py) {
+  const float rx = 1.f / img.width, ry = 1.f / img.height;
+  const float x = (px + .5f) * rx, y = (py + .5f) * ry;
+  auto luma = [&](float s, float t) {
+    const Rgba c = sampleClamped(img, s, t);
+    return .299f * c.c[0] + .587f * c.c[1] + .114f * c.c[2];
+  };
+  const float M = luma(x, y), up = luma(x, y + ry), right = luma(x + rx, y), down = luma(x, y - ry),
+              left = luma(x - rx, y);
+  const float maxL = std::fmax(M, std::fmax(std::fmax(up, down), std::fmax(left, right)));
+  const float range = maxL - std::fmin(M, std::fmin(std::fmin(up, down), std::fmin(left, right)));
+  if (range < std::fmax(.083f, .166f * maxL)) return sampleClamped(img, x, y);
+  const float downLeft = luma(x - rx, y - ry), upRight = luma(x + rx, y + ry), downRight = luma(x + rx, y - ry),
+              upLeft = luma(x - rx, y + ry);
+  const float vertSum = down + up, horSum = left + right, rightCorners = downRight + upRight,
+              leftCorners = downLeft + upLeft;
+  const float edgeH = std::fabs(leftCorners - 2 * left) + 2 * std::fabs(vertSum - 2 * M) +
+                      std::fabs(rightCorners - 2 * right);
+  const float edgeV = std::fabs(upLeft + upRight - 2 * up) + 2 * std::fabs(horSum - 2 * M) +
+                      std::fabs(downLeft + downRight - 2 * down);
+  const bool horizontal = edgeH >= edgeV;
+  const float lowLuma = horizontal ? down : left, highLuma = horizontal ? up : right;
+  float step = horizontal ? ry : rx;
+  const float gradLow = lowLuma - M, gradHigh = highLuma - M;
+  const float gradient = std::fmax(std::fabs(gradLow), std::fabs(gradHigh));
+  const float subpix =
+      std::fmin(std::fmax(std::fabs((2 * (vertSum + horSum) + leftCorners + rightCorners) / 12 - M) / range, 0.f), 1.f);
+  float pairSum;
+  if (std::fabs(gradHigh) < std::fabs(gradLow)) {
+    step = -step;
+    pairSum = lowLuma + M;
+  } else {
+    pairSum = highLuma + M;
+  }
+  float bx = x, by = y;
+  (horizontal ? by : bx) += .5f * step;
+  const float ox = horizontal ? rx : 0, oy = horizontal ? 0 : ry;
+  float nx = bx - ox, ny = by - oy, qx = bx + ox, qy = by + oy;
+  float endN = luma(nx, ny) - pairSum / 2, endP = luma(qx, qy) - pairSum / 2;
+  const float gradientScaled = gradient / 4;
+  const bool centreBelow = M - pairSum / 2 < 0;
+  const float subpixBlend = subpix * subpix * (3 - 2 * subpix);
+  const float multipliers[4] = {1.5f, 2, 4, 12};
+  for (int i = 0; i < 4; ++i) {
+    const bool doneN = std::fabs(endN) >= gradientScaled, doneP = std::fabs(endP) >= gradientScaled;
+    if (doneN && doneP) break;
+    if (!doneN) nx -= ox * multipliers[i], ny -= oy * multipliers[i];
+    if (!doneP) qx += ox * multipliers[i], qy += oy * multipliers[i];
+    if (i < 3) {
+      if (!doneN) endN = luma(nx, ny) - pairSum / 2;
+      if (!doneP) endP = luma(qx, qy) - pairSum / 2;
+    }
+  }
+  const float dstN = horizontal ? x - nx : y - ny, dstP = horizontal ? qx - x : qy - y;
+  const bool goodSpan = ((dstN < dstP ? endN : endP) < 0) != centreBelow;
+  const float edgeOffset = goodSpan ? .5f - std::fmin(dstN, dstP) / (dstN + dstP) : 0;
+  const float final = std::fmax(edgeOffset, subpixBlend * subpixBlend * .75f);
+  return horizontal ? sampleClamped(img, x, y + final * step) : sampleClamped(img, x + final * step, y);
+}
+
+// A picture with round, slanted and thin features in several colours and
+// grey levels, compared pixel by pixel with the reference.
+TEST(ChainAntiAlias, MatchesTheStepsWrittenOut) {
+  const unsigned program = chain::buildProgram(kAntiAliasProgram);
+  const int w = 40, h = 32;
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float* p = img.at(x, y);
+      const float dx = x - 14.3f, dy = y - 15.6f;
+      const bool disc = dx * dx + dy * dy < 60;
+      const bool slope = 5 * x + 2 * y > 150 && 5 * x + 2 * y < 175;
+      const bool thin = y == 4 && x > 3 && x < 30;
+      p[0] = disc ? .9f : slope ? .2f : thin ? 1.f : .05f;
+      p[1] = disc ? .7f : slope ? .8f : thin ? 1.f : .05f;
+      p[2] = disc ? .2f : slope ? .9f : thin ? 1.f : .1f;
+      p[3] = 1;
+    }
+  const unsigned in = chain::makeTexture(img);
+  const Image out = chain::draw(program, w, h, {in});
+  int changed = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgba ref = antiAliasReference(img, x, y);
+      for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(out.at(x, y)[ch], ref.c[ch], 2e-3f) << x << "," << y << " ch " << ch;
+      if (std::fabs(ref.c[0] - img.at(x, y)[0]) > .01f) ++changed;
+    }
+  EXPECT_GT(changed, 40);  // the picture has edges to work on
+  chain::deleteTexture(in);
+  chain::deleteProgram(program);
+}
+
+}  // namespace
