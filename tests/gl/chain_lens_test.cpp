@@ -161,4 +161,47 @@ TEST_F(ChainLensScreen, NoDropNoDisplacement) {
   chain::deleteTexture(pages);
 }
 
+// A drop whose strength rises across the screen refracts the picture along
+// that slope: the scene is read at uv + .25 normalize(dFdx(mask), dFdy(mask),
+// y^2 + .2).xy. With the drop map one texel per pixel (a square picture at
+// time 0), phase .5 and the strength squared rising linearly, the mask slope
+// is constant; a scene that is a ramp along the same axis shows the shift.
+TEST_F(ChainLensScreen, DropRefractsAlongItsSlope) {
+  const float dropRandom = .00125f;  // phase = clamp(fract(100 y) * 4) = .5
+  const float phase = std::fmin(std::fmax((100 * dropRandom - std::floor(100 * dropRandom)) * 4, 0.f), 1.f);
+  const float s = phase / .9f, fadeIn = s * s * (3 - 2 * s);  // smoothstep(0, .9, phase); the fade-out is 1
+  const unsigned pages = chain::makeTexture(Image(4, 4), chain::Wrap::Repeat);
+  for (int axis = 0; axis < 2; ++axis) {
+    SCOPED_TRACE(axis == 0 ? "slope along x" : "slope along y");
+    Image drops(kSize, kSize), ramp(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float along = float(axis == 0 ? x : y);
+        float* d = drops.at(x, y);
+        d[0] = 1;                                  // trail reaches the pixel
+        d[1] = dropRandom;
+        d[2] = std::sqrt((along + .5f) / kSize);  // strength, squared in the mask
+        d[3] = 0;                                  // no haze
+        float* r = ramp.at(x, y);
+        r[0] = r[1] = r[2] = (along + .5f) / kSize;
+        r[3] = 400;
+      }
+    const unsigned lens = chain::makeTexture(drops, chain::Wrap::Repeat);
+    const unsigned scene = chain::makeTexture(ramp);
+    const Image out = chain::draw(program_, kSize, kSize, {scene, lens, pages}, {{"AQ", 0}}, 0, camera_);
+    const float slope = fadeIn / kSize;  // mask change per pixel
+    const float z = dropRandom * dropRandom + .2f;
+    const float shift = .25f * slope / std::sqrt(slope * slope + z * z);  // in texture units
+    EXPECT_GT(shift * kSize, .5f);  // more than half a pixel: the test can see it
+    for (int y = 2; y < kSize - 2; ++y)
+      for (int x = 2; x < kSize - 2; ++x) {
+        const float along = float(axis == 0 ? x : y);
+        ASSERT_NEAR(out.at(x, y)[0], (along + .5f) / kSize + shift, 2e-3f) << x << "," << y;
+      }
+    chain::deleteTexture(lens);
+    chain::deleteTexture(scene);
+  }
+  chain::deleteTexture(pages);
+}
+
 }  // namespace
