@@ -69,6 +69,7 @@ int16_t convertSample(double v) {
   return static_cast<int16_t>((v + shift) - shift);
 }
 
+// The sum DryMix + WetMix is formed in double precision.
 void convertOutput() {
   for (int i = 0; i < kSongSamples; ++i) OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]);
 }

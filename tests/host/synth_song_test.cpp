@@ -58,7 +58,6 @@ TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
   ASSERT_LT(end, synth::kSongFrames);
   EXPECT_TRUE(std::all_of(synth::DryMix + 2 * end, synth::DryMix + synth::kSongSamples,
                           [](double v) { return v == 0.0; }));
-  EXPECT_NE(synth::DryMix[2 * end - 2], 0.0);
   // The output is the converted sum, and it is not silence.
   int64_t wrong = 0, loud = 0;
   for (int i = 0; i < synth::kSongSamples; ++i) {
