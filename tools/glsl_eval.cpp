@@ -31,10 +31,13 @@ const char* constructorName(Type type) {
   return "";
 }
 
-// Row 0 of column k holds case k's value, row 1 its component count.
+// Row 0 of column k holds case k's value, row 1 its component count. Each case
+// is its own draw, selected by the uniform qqK: every pixel of a draw takes the
+// same branch. (With the case chosen per pixel, llvmpipe has been seen to drop
+// the results of loops with `continue` in the neighbours of a divergent branch.)
 std::string generatedMain(const std::vector<std::string>& cases, Type type) {
   std::string main = kWideners;
-  main += "void main(){int qqK=int(gl_FragCoord.x);bool qqC=gl_FragCoord.y>1.;vec4 qqR=vec4(0);\n";
+  main += "uniform int qqK;void main(){bool qqC=gl_FragCoord.y>1.;vec4 qqR=vec4(0);\n";
   for (size_t k = 0; k < cases.size(); ++k) {
     std::string statements, expression;
     splitCase(cases[k], &statements, &expression);
@@ -73,32 +76,13 @@ void setUniform(GLuint program, const Uniform& u) {
   }
 }
 
-}  // namespace
+// One glRecti over the viewport (x, 0, w, height); `selector` >= 0 is uploaded as qqK.
+struct Draw {
+  int x, width, selector;
+};
 
-bool parseType(const std::string& name, Type* type) {
-  static const std::pair<const char*, Type> kNames[] = {
-      {"auto", Type::Auto}, {"float", Type::Float}, {"vec2", Type::Vec2}, {"vec3", Type::Vec3}, {"vec4", Type::Vec4}};
-  for (const auto& [n, t] : kNames)
-    if (name == n) {
-      *type = t;
-      return true;
-    }
-  return false;
-}
-
-void splitCase(const std::string& text, std::string* statements, std::string* expression) {
-  const size_t last = text.rfind(';');
-  if (last == std::string::npos) {
-    statements->clear();
-    *expression = text;
-  } else {
-    *statements = text.substr(0, last + 1);
-    *expression = text.substr(last + 1);
-  }
-}
-
-bool renderProgram(const std::vector<std::string>& fragments, int width, int height, const Setup& setup,
-                   std::vector<float>* rgba, std::string* error) {
+bool runProgram(const std::vector<std::string>& fragments, int width, int height, const Setup& setup,
+                const std::vector<Draw>& draws, std::vector<float>* rgba, std::string* error) {
   // The driver's own 1.1 entry points, whatever a test has installed in gl::core11.
   const gl::Core11 gl11 = gl::driverCore11();
   std::vector<const char*> texts;
@@ -129,7 +113,6 @@ bool renderProgram(const std::vector<std::string>& fragments, int width, int hei
   GL_PROC(PFNGLDRAWBUFFERSPROC, glDrawBuffers)(1, &drawBuffer);
 
   GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
-  gl11.viewport(0, 0, width, height);
   setUniform(program, Uniform{"Y", {float(width), float(height)}, {}});
   for (size_t k = 0; k < setup.textures.size(); ++k) {
     GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GLenum(GL_TEXTURE0 + k));
@@ -138,7 +121,11 @@ bool renderProgram(const std::vector<std::string>& fragments, int width, int hei
   }
   GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GL_TEXTURE0);
   for (const auto& u : setup.uniforms) setUniform(program, u);
-  gl11.recti(-1, -1, 1, 1);
+  for (const Draw& d : draws) {
+    gl11.viewport(d.x, 0, d.width, height);
+    if (d.selector >= 0) setUniform(program, Uniform{"qqK", {}, {d.selector}});
+    gl11.recti(-1, -1, 1, 1);
+  }
 
   rgba->assign(size_t(width) * size_t(height) * 4, 0.f);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -152,16 +139,61 @@ bool renderProgram(const std::vector<std::string>& fragments, int width, int hei
   return true;
 }
 
+}  // namespace
+
+bool renderProgram(const std::vector<std::string>& fragments, int width, int height, const Setup& setup,
+                   std::vector<float>* rgba, std::string* error) {
+  return runProgram(fragments, width, height, setup, {Draw{0, width, -1}}, rgba, error);
+}
+
+bool parseType(const std::string& name, Type* type) {
+  static const std::pair<const char*, Type> kNames[] = {
+      {"auto", Type::Auto}, {"float", Type::Float}, {"vec2", Type::Vec2}, {"vec3", Type::Vec3}, {"vec4", Type::Vec4}};
+  for (const auto& [n, t] : kNames)
+    if (name == n) {
+      *type = t;
+      return true;
+    }
+  return false;
+}
+
+void splitCase(const std::string& text, std::string* statements, std::string* expression) {
+  // The statements end at the last ';' or '}' outside parentheses (so a for
+  // header's ';' does not count).
+  size_t last = std::string::npos;
+  int depth = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth == 0 && (c == ';' || c == '}')) last = k;
+  }
+  if (last == std::string::npos) {
+    statements->clear();
+    *expression = text;
+  } else {
+    *statements = text.substr(0, last + 1);
+    *expression = text.substr(last + 1);
+  }
+}
+
 bool evaluate(const std::vector<std::string>& cases, Type type, const Setup& setup, std::vector<Value>* out,
               std::string* error) {
   out->clear();
   if (cases.empty()) return true;
   std::vector<std::string> fragments{shader_common_header};
-  fragments.insert(fragments.end(), setup.fragments.begin(), setup.fragments.end());
+  for (std::string f : setup.fragments) {
+    // A fragment's own main (the ray-march main, say) gives way to the generated one.
+    for (size_t at = f.find("void main("); at != std::string::npos; at = f.find("void main(", at))
+      f.replace(at, 10, "void qqOwnMain(");
+    fragments.push_back(f);
+  }
   fragments.push_back(generatedMain(cases, type));
   std::vector<float> rgba;
   const int width = int(cases.size());
-  if (!renderProgram(fragments, width, 2, setup, &rgba, error)) return false;
+  std::vector<Draw> draws;
+  for (int k = 0; k < width; ++k) draws.push_back(Draw{k, 1, k});
+  if (!runProgram(fragments, width, 2, setup, draws, &rgba, error)) return false;
   for (int k = 0; k < width; ++k) {
     Value value;
     for (int c = 0; c < 4; ++c) value.v[size_t(c)] = rgba[size_t(k) * 4 + size_t(c)];

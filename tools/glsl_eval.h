@@ -8,7 +8,7 @@
 //
 // Terms:
 //   case       a GLSL expression, optionally preceded by statements: everything
-//              up to the last ';' runs first, in the case's own scope, e.g.
+//              up to the last ';' or '}' outside parentheses runs first, in the case's own scope, e.g.
 //              "vec2 p=vec2(1,0);pR(p,PI/2);p".
 //   type       the GLSL type of a result. Auto keeps the expression's own type
 //              (float, vec2..4, int, ivec2..4, bool); a named type converts the
@@ -39,7 +39,8 @@ struct Uniform {
 
 // What stands around the generated main.
 struct Setup {
-  std::vector<std::string> fragments;  // joined after the common header, in order
+  std::vector<std::string> fragments;  // joined after the common header, in order; for
+                                       // evaluate, a `void main(` in them is renamed
   std::vector<Uniform> uniforms;       // set after Y, which is the target size
   std::vector<unsigned> textures;      // GL texture names bound to V[0], V[1], ...
 };
@@ -65,8 +66,8 @@ bool evaluate(const std::string& expression, Type type, const Setup& setup, Valu
 bool renderProgram(const std::vector<std::string>& fragments, int width, int height, const Setup& setup,
                    std::vector<float>* rgba, std::string* error);
 
-// Splits a case into its statements (up to and including the last ';') and its
-// expression; no ';' means no statements.
+// Splits a case into its statements (up to and including the last ';' or '}'
+// outside parentheses) and its expression; without either, no statements.
 void splitCase(const std::string& text, std::string* statements, std::string* expression);
 
 }  // namespace glsleval
