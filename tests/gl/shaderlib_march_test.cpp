@@ -84,6 +84,9 @@ TEST(ShaderLibShadow, Ends) {
       {"L(aP(vec3(0,-.999,0),vec3(1,0,0)),aM())", {shadowAlongFloor()}, 1e-5f},
       {"L(aP(vec3(0,-2,0),vec3(1,0,0)),aM())", {0}, 0},  // starts below the floor
   }, sceneSetup({uniform("AP", {50}), uniform("AH", {1})}));
+  // A ray that grazes the sphere at height .05 at t = 10 and then leaves: the
+  // first sample beyond 100 ends it with the running minimum, 128 x .05 / 10.
+  runRows({{"L(aP(vec3(0,1.05,40),vec3(0,0,1)),aM())", {.64f}, .01f}}, sceneSetup({uniform("AP", {50})}));
 }
 
 // The specular term as written, in double: the reference for D.
