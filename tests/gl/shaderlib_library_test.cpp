@@ -1,5 +1,7 @@
 // The common header's library, evaluated in real GLSL on Mesa: hashes, value
-// noise, Voronoi, fractal sums, colour conversion and the camera ray.
+// noise, Voronoi, fractal sums, colour conversion, the camera ray and the
+// window and ripple patterns.
+#include "player/gl.h"
 #include "tests/gl/shaderlib_support.h"
 
 namespace shaderlib_test {
@@ -175,6 +177,52 @@ TEST(ShaderLibCamera, RayFromMatrix) {
       // Top edge: q = (0, .5, 1).
       {"ax(vec2(.5,1)).b", {-1 / std::sqrt(1.25f), .4f / std::sqrt(1.25f), -.3f / std::sqrt(1.25f)}, 1e-6f},
   }, setup);
+}
+
+
+TEST(ShaderLibPattern, WindowsDarkOnBordersNeverNegative) {
+  runRows({
+      // Largest channel over the cell borders (whole x or whole y) of many buildings: exactly 0.
+      {"float hi=0.;for(int i=0;i<2000;i++){float s=float(i%13)*.731,u=float(i)*.137;"
+       "hi=max(hi,aW(aY(vec2(floor(u),u*.7),s)));hi=max(hi,aW(aY(vec2(u*1.3,floor(u*.5)),s)));}hi",
+       {0},
+       0},
+      // Smallest channel anywhere: never negative; some windows are lit.
+      {"float lo=1.,hi=0.;for(int i=0;i<4000;i++){vec3 c=aY(vec2(float(i%61)*.47+.3,float(i/61)*.83+.1),"
+       "float(i%5));lo=min(lo,ar(c));hi=max(hi,aW(c));}vec2(step(0.,lo),step(.01,hi))",
+       {1, 1},
+       0},
+  });
+}
+
+// Rain ripples read the cell map in V[1]: (25 x squared distance, phase, random number).
+TEST(ShaderLibPattern, RainRipplesFromTheCellMap) {
+  testgl::ensureContext();
+  const gl::Core11 gl11 = gl::driverCore11();
+  GLuint textures[4];
+  gl11.genTextures(4, textures);
+  // A crest (sin = 1 at time 0) at t.x = PI/2 of a cell with random number .3; the
+  // same beyond the fade-out (t.x = 2.5); t.x = 0 with phase 2 (sin(-PI/2) = -1).
+  const float texels[4][4] = {{0, 0, 0, 0}, {1.571f, 0, .3f, 0}, {2.5f, 0, .3f, 0}, {0, 2, .3f, 0}};
+  for (int k = 0; k < 4; ++k) {
+    gl11.bindTexture(GL_TEXTURE_2D, textures[k]);
+    gl11.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, texels[k]);
+    gl11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  }
+  // smoothstep(2, 0, 1.571) = s s (3 - 2 s) with s = (1.571 - 2) / -2.
+  const float s = (1.571f - 2) / -2, crest = s * s * (3 - 2 * s) * .025f;
+  for (int map = 1; map < 4; ++map) {
+    glsleval::Setup setup;
+    setup.textures = {textures[0], textures[map]};
+    const float here = map == 1 ? crest : 0;
+    SCOPED_TRACE(map);
+    runRows({{"aK(vec2(.5),0.)", {here}, 1e-6f},
+             {"aK(vec2(.5),.3)", {here}, 1e-6f},   // the random number reaches the threshold
+             {"aK(vec2(.5),.31)", {0}, 0},         // ... or does not
+             {"aK(vec2(.5),1.5)", {0}, 0}},        // threshold above 1: flat everywhere
+            setup);
+  }
+  glDeleteTextures(4, textures);
 }
 
 }  // namespace
