@@ -165,8 +165,8 @@ void synthesizePartials(Partial* table, int count, const Instrument& instrument,
 // The normaliser v = s / sqrt(((saturation-1) s^2 + N) / saturation), double.
 double normalise(double s, double saturation, double partialCount);
 
-// renderVoice of the song: set-up into PartialTable, then synthesis into the
-// slot (noteFrames frames of two equal doubles).
+// One pitch of an instrument: set-up into PartialTable, then synthesis into
+// the slot (noteFrames frames of two equal doubles).
 void renderVoice(int pitch, const Instrument& instrument, double* slot);
 
 // ---------------------------------------------------------------------------
@@ -201,10 +201,13 @@ struct ReverbPlan {
 };
 ReverbPlan planReverb();
 
-// Reference kernel: one comb pass of length L on one channel (0 left, 1 right)
-// over `frames` frames of DryMix into WetMix, using CombLine and State.filterStates.
+// Reference kernel: one comb pass of `length` frames on one channel (0 left,
+// 1 right) over `frames` frames of `dry` (interleaved stereo) added into
+// `wet`, using CombLine and State.filterStates. The line write is extended
+// precision, the add into `wet` double.
 void combPass(int length, int channel, long double gain, const double* dry, double* wet, int frames);
 
+// The 64 passes over the whole song, DryMix into WetMix.
 void applyReverb();
 
 // ---------------------------------------------------------------------------
@@ -212,6 +215,7 @@ void applyReverb();
 
 // Clamps to +-clipLevel, then rounds to nearest even.
 int16_t convertSample(double v);
+// OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]) for every sample.
 void convertOutput();
 
 // renderSong with one instrument alone (stem 0-13): the same order of work,
