@@ -232,6 +232,23 @@ e2e_wait_for_picture() {
   done
 }
 
+# Waits until the screen differs from the shot $1 (the clock advances and the
+# program draws); leaves the new shot in $2. A software-rendered frame of the
+# full show may take seconds: look every 3 s for up to a minute.
+e2e_wait_for_change() {
+  local before=$1 after=$2
+  local changed=0 since=$SECONDS
+  while [ $((SECONDS - since)) -lt 60 ]; do
+    sleep 3
+    e2e_app_running || { e2e_app_tail; e2e_fail "the program ended while playing"; }
+    e2e_screenshot "$after" || e2e_fail "no screenshot"
+    changed=$(e2e_changed_pixels "$before" "$after")
+    [ "${changed:-0}" -lt 1000 ] || break
+  done
+  e2e_log "pixels changed after $((SECONDS - since))s: $changed"
+  [ "${changed:-0}" -ge 1000 ] || e2e_fail "the picture stands still (the clock does not advance)"
+}
+
 # The checks every playing program must pass: a lit picture, a picture that
 # moves on (the clock advances), and lit pixels across the window's area
 # (W H, default the whole 1280x720 screen). A window that failed to cover the
@@ -242,17 +259,7 @@ e2e_check_playing() {
   local want_w=${1:-1280} want_h=${2:-720}
   local first=$E2E_TMP/first.png second=$E2E_TMP/second.png
   e2e_wait_for_picture "${E2E_PICTURE_TIMEOUT:-600}" "$first"
-  # A software-rendered frame of the full show may take seconds: look again
-  # every 3 s for up to a minute.
-  local changed=0 since=$SECONDS
-  while [ $((SECONDS - since)) -lt 60 ]; do
-    sleep 3
-    e2e_screenshot "$second" || e2e_fail "no second screenshot"
-    changed=$(e2e_changed_pixels "$first" "$second")
-    [ "${changed:-0}" -lt 1000 ] || break
-  done
-  e2e_log "pixels changed after $((SECONDS - since))s: $changed"
-  [ "${changed:-0}" -ge 1000 ] || e2e_fail "the picture stands still (the clock does not advance)"
+  e2e_wait_for_change "$first" "$second"
   local extent
   extent=$("$E2E_CONVERT" "$first" "$second" -compose lighten -composite -colorspace Gray -threshold 2% \
     -bordercolor black -border 1 -trim -format '%w %h' info: 2>/dev/null)

@@ -1,8 +1,9 @@
 #!/bin/bash
 # demo.exe under Wine in Xvfb with a PulseAudio null sink: it opens its
 # 1280x720 window, draws a lit picture that moves on, plays the song into the
-# sound server (so its clock runs from the wave-out device, not the fallback)
-# and ends with code 0 when Escape is typed.
+# sound server (so its clock runs from the wave-out device, not the fallback),
+# plays on after a WM_QUIT posted to its thread, and ends with code 0 when
+# Escape is typed.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_wine_exe
@@ -16,6 +17,13 @@ e2e_check_playing
 peak=$(e2e_sink_peak 2)
 e2e_log "sound peak on the null sink: $peak"
 e2e_ge "${peak:-0}" 0.01 || e2e_fail "nothing plays on the sound server"
+
+# A WM_QUIT posted to the exe's thread is taken off the queue and ignored.
+e2e_screenshot "$E2E_TMP/before_quit.png" || e2e_fail "no screenshot"
+timeout 120 wine "$E2E_WIN32_BUILD/post_quit.exe" >"$E2E_TMP/post_quit.out" 2>&1 ||
+  e2e_fail "post_quit.exe failed: $(cat "$E2E_TMP/post_quit.out")"
+e2e_log "$(tr -d '\r' <"$E2E_TMP/post_quit.out")"
+e2e_wait_for_change "$E2E_TMP/before_quit.png" "$E2E_TMP/after_quit.png"
 
 e2e_send_escape "$E2E_WINDOW"
 e2e_app_exit_code 60
