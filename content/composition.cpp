@@ -376,19 +376,19 @@ Lane noiseLane() {
   };
   const std::vector<Burst> bursts = {
       // Tunnel and city: a crash on each scene start, soft air between.
-      {60, kBright, 48}, {64, kMid, 40}, {72, kDark, 20}, {80, kDark, 24}, {88, kMid, 32},
-      {92, kBright, 48}, {96, kBright, 56}, {104, kDark, 24}, {112, kDark, 32}, {120, kMid, 32},
-      {124, kBright, 48}, {136, kDark, 24}, {144, kDark, 32}, {152, kMid, 40},
+      {60, kBright, 36}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
+      {92, kBright, 36}, {96, kBright, 42}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 24},
+      {124, kBright, 36}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 30},
       // Riser into the drive.
-      {160, kDark, 16}, {164, kDark, 24}, {166, kDark, 32}, {167, kMid, 40},
-      {168, kBright, 64}, {176, kDark, 24}, {184, kMid, 32}, {192, kDark, 24},
-      {200, kBright, 48}, {208, kMid, 40}, {216, kMid, 40}, {224, kMid, 48},
-      {232, kBright, 56}, {248, kMid, 28}, {264, kBright, 48}, {280, kMid, 32},
+      {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
+      {168, kBright, 48}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
+      {200, kBright, 36}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
+      {232, kBright, 42}, {248, kMid, 21}, {264, kBright, 36}, {280, kMid, 24},
       // Riser through the break into the drop.
-      {288, kDark, 16}, {292, kDark, 24}, {294, kDark, 32}, {295, kMid, 40},
-      {296, kBright, 64}, {312, kBright, 56}, {328, kBright, 56}, {336, kMid, 36}, {344, kBright, 64},
+      {288, kDark, 12}, {292, kDark, 18}, {294, kDark, 24}, {295, kMid, 30},
+      {296, kBright, 48}, {312, kBright, 42}, {328, kBright, 42}, {336, kMid, 27}, {344, kBright, 48},
       // A last dark breath before the break.
-      {351, kDark, 40},
+      {351, kDark, 30},
   };
   for (const Burst& b : bursts) w.play(at(b.beat), b.pitch, b.velocity);
   return w.finish(at(351));
@@ -470,18 +470,6 @@ Lane buzzLane() {
 // the break (288-296), through the drop (296-360), stop for the break
 // (360-392) and come back under the riff.
 
-// Beats where the full groove plays: [from, to).
-struct Span {
-  double from, to;
-};
-constexpr Span kGroove[] = {{168, 288}, {296, 360}, {408, 552}};
-
-bool inGroove(double beat) {
-  for (const Span& s : kGroove)
-    if (beat >= s.from && beat < s.to) return true;
-  return false;
-}
-
 Lane kickLane() {
   LaneWriter w(6, 0);
   const int kKick = n(C, 2);
@@ -495,7 +483,7 @@ Lane kickLane() {
   // Pickup into the drive.
   w.play(at(165.5), kKick, 8);
   w.play(at(167), kKick, 11);
-  groove(168, 280, 14, 11);
+  groove(168, 280, 13, 10);
   // Before the break: kicks on every beat, then the break itself is empty.
   for (double b = 280; b < 288; b += 1) w.play(at(b), kKick, 9 + static_cast<int>(b - 280) / 2);
   w.rest(at(288.5));
@@ -509,7 +497,7 @@ Lane kickLane() {
   groove(408, 552, 16, 12);
   // Fills into the scene at 472 and into the last impact at 504.
   for (double b : {470.0, 471.0}) w.play(at(b), kKick, 14);
-  for (double b : {501.0, 502.0, 503.5}) w.play(at(b), kKick, 15);
+  for (double b : {499.0, 501.0, 502.0}) w.play(at(b), kKick, 15);
   return w.finish(at(552));
 }
 
@@ -522,9 +510,9 @@ Lane snareLane() {
       w.play(at(b + 3), kSnare, velocity);
     }
   };
-  backbeat(168, 284, 8);
+  backbeat(168, 284, 7);
   // Fill into the break: beat 2, then eighths, then a rest for the break.
-  w.play(at(285), kSnare, 8);
+  w.play(at(285), kSnare, 7);
   w.play(at(286), kSnare, 6);
   w.play(at(286.5), kSnare, 7);
   w.play(at(287), kSnare, 8);
@@ -607,15 +595,15 @@ Lane metalLane() {
     w.play(at(b + 6.5), tone(b + 6.5), velocity);
     w.play(at(b + 7.5), blue ? n(C, 6) : tone(b + 7.5), velocity - 3);
   };
-  w.play(at(298.5), n(B, 5), 10);
-  w.play(at(299.75), n(B, 5), 7);
-  for (double b = 304; b < 360; b += 8) phrase(b, 10, static_cast<int>(b) % 32 == 24);
+  w.play(at(298.5), n(B, 5), 7);
+  w.play(at(299.75), n(B, 5), 4);
+  for (double b = 304; b < 360; b += 8) phrase(b, 7, static_cast<int>(b) % 32 == 24);
   // A roll out of the drop.
-  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 12);
+  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 9);
   w.rest(at(360));
-  for (double b = 392; b < 552; b += 8) phrase(b, 10, static_cast<int>(b - 392) % 32 == 24);
+  for (double b = 392; b < 552; b += 8) phrase(b, 7, static_cast<int>(b - 392) % 32 == 24);
   // Into the full band at 440.
-  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 12);
+  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 9);
   return w.finish(at(552));
 }
 
@@ -626,10 +614,10 @@ Lane swishLane() {
   LaneWriter w(11, 1);
   const int kSwish = n(A, 4);
   for (double b = 201; b < 360; b += 1) {
-    w.play(at(b + 0.5), kSwish, 2);
+    w.play(at(b + 0.5), kSwish, 3);
     const int beatInBar = static_cast<int>(b - 168) % 4;
     const bool ghost = beatInBar == 1 || beatInBar == 3 || (b >= 296 && beatInBar == 0);
-    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 1);
+    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 2);
   }
   return w.finish(at(359.5));
 }
@@ -688,8 +676,8 @@ class BassWriter {
 
  private:
   // Velocities per lane: the lowest lane is mostly sub, the top one carries.
-  static constexpr int kNormal[3] = {2, 2, 3};
-  static constexpr int kAccent[3] = {3, 3, 4};
+  static constexpr int kNormal[3] = {1, 1, 2};
+  static constexpr int kAccent[3] = {2, 2, 3};
   std::vector<std::pair<std::array<int, 3>, bool>> keys_;
   std::vector<std::pair<int, int>> events_;  // tick, entry (0: rest)
 };
