@@ -15,8 +15,9 @@ constexpr float kFar = 400;
 
 // Evaluates one of the scene's functions over a grid of points, one per pixel:
 // point = Pq[0] + x Pq[1] + y Pq[2]. Pq[3].y picks the function (0 the whole
-// field, 1 the emitters, 2 the traffic, 3 the crafts) and the output is
-// (distance, material id, record x, record x + y + z). Mode 4 shades a window
+// field, 1 the emitters, 2 the traffic, 3 the crafts, 5 the sign pattern at
+// p.xy) and the output is (distance or pattern, material id, record x,
+// record x + y + z). Mode 4 shades a window
 // wall facing -z through the scene's material, seen from Pq[3].x away, and
 // outputs its emission.
 const char* kGridProbe = R"(
@@ -29,6 +30,7 @@ void main(){
   else if(k==1.)d=Ay(p,m);
   else if(k==2.)d=B(p,m);
   else if(k==3.)d=Aq(p,m,0);
+  else if(k==5.)d=I(p.xy);
   else{
     aE h=aE(Pq[3].x,p,vec3(0,0,-1),vec4(p.x,.37,p.z,1));
     Z[0]=vec4(Ad(h,aP(p-vec3(0,0,Pq[3].x),vec3(0,0,1))).b,0);
@@ -37,7 +39,7 @@ void main(){
   Z[0]=vec4(d,m.w,m.x,m.x+m.y+m.z);
 })";
 
-enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4 };
+enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5 };
 
 struct Grid {
   std::array<float, 3> origin, dx, dy;
@@ -292,6 +294,23 @@ TEST(CityScene, FrozenSignPatterns) {
     Image b = probe.run(kEmitters, signs);
     EXPECT_EQ(a.rgba == b.rgba, row.frozen);
   }
+}
+
+// The sign pattern's block mask lights 24 of 25 quarter-unit cells, whatever
+// the driver does with shift counts outside 0..31. Sampled on the crests of
+// the stripes (sin = 1 with the clock at 0), the pattern is the mask itself.
+TEST(CityScene, SignBlockMaskDensity) {
+  CityProbe probe;
+  probe.rig().set("AK", 0);
+  const float crest = 3.1415927f / 60, step = 4 * 3.1415927f / 30;
+  Image im = probe.run(kSignPattern, {{.1f, crest, 0}, {.26f, 0, 0}, {0, step, 0}, 256, 48});
+  int on = 0;
+  for (size_t i = 0; i < im.rgba.size(); i += 4) {
+    float v = im.rgba[i];
+    ASSERT_TRUE(v == 0 || std::fabs(v - 1) < 1e-4f) << v;
+    on += v > .5f;
+  }
+  EXPECT_NEAR(on / float(256 * 48), 24 / 25.f, .015f);
 }
 
 // Full pictures: the crafts show only while AS is not 0, and the sky.
