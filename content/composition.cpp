@@ -42,6 +42,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -297,18 +298,21 @@ struct MotifNote {
   int velocity;
 };
 
+// The motifs are constant arrays, not vectors: the score is first built while
+// the synthesizer's state is being initialised, before this file's dynamic
+// initialisers are guaranteed to have run.
 // Call: a falling three-note cell in tresillo, answered a step lower.
-const std::vector<MotifNote> kCall = {{0, 0, 7}, {0.75, -1, 5}, {1.5, -2, 5}, {3, -1, 5},
+constexpr MotifNote kCall[] = {{0, 0, 7}, {0.75, -1, 5}, {1.5, -2, 5}, {3, -1, 5},
                                       {4, 1, 7}, {4.75, 0, 5}, {5.5, -1, 3}};
 // Answer: reaches up, then settles two steps down.
-const std::vector<MotifNote> kAnswer = {{0, 1, 7}, {0.75, 0, 5}, {1.5, -1, 5}, {2.5, -2, 5},
+constexpr MotifNote kAnswer[] = {{0, 1, 7}, {0.75, 0, 5}, {1.5, -1, 5}, {2.5, -2, 5},
                                         {4, -2, 7}, {6, -3, 3}};
 // Echo: the first cell only, for sparse sections.
-const std::vector<MotifNote> kEcho = {{0, 0, 6}, {0.75, -1, 5}, {1.5, -2, 3}};
+constexpr MotifNote kEcho[] = {{0, 0, 6}, {0.75, -1, 5}, {1.5, -2, 3}};
 // Rise: four eighths climbing into the drive.
-const std::vector<MotifNote> kRise = {{6, 0, 5}, {6.5, 1, 5}, {7, 2, 5}, {7.5, 3, 7}};
+constexpr MotifNote kRise[] = {{6, 0, 5}, {6.5, 1, 5}, {7, 2, 5}, {7.5, 3, 7}};
 
-void playMotif(LaneWriter& w, double window, const std::vector<MotifNote>& motif) {
+void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif) {
   const std::vector<int>& pitches = pitchLists()[2].pitches;
   for (const MotifNote& m : motif) {
     const double beat = window + m.beat;

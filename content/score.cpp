@@ -7,6 +7,7 @@
 // palette, so the song renders end to end until the real music replaces them.
 #include <algorithm>
 
+#include "content/composition.h"
 #include "content/score_format.h"
 
 namespace score {
@@ -134,7 +135,7 @@ Score buildScore() {
 }  // namespace
 
 const Score& songScore() {
-  static const Score score = buildScore();
+  static const Score score = composedScore();
   return score;
 }
 
