@@ -23,6 +23,7 @@
 #define At(J) Ae(U+J,K.d+vec4(J,0))
 // aq(r,x,f): adds to r the light of emitter field f at the hit of context x.
 // A constant field (no emitter) has no gradient and adds exactly nothing.
+// Its locals are qM, qD and qG.
 #define aq(r,x,f) {vec4 qM;float qD=f(x.b.b,qM);vec3 qG=vec3(f(x.b.b+e.xyy),f(x.b.b+e.yxy),f(x.b.b+e.yyx))-qD;if(dot(qG,qG)>0)r+=D(x,-normalize(qG),qM.xyz,1)/max(1,1+R(qD));}
 
 // Finite-difference step: e.xyy, e.yxy, e.yyx step .001 along x, y, z.

@@ -108,7 +108,7 @@ TEST(ShaderLibLighting, SurfaceResponse) {
   const float r2 = std::sqrt(.5f);
   // Light from 45 degrees above: n.l = .7071, n.h = l.h = cos 22.5 degrees.
   const double c = std::cos(M_PI / 8);
-  const float spec = float(specularReference(1, std::sqrt(.5), c, c, .5));
+  const float specular = float(specularReference(1, std::sqrt(.5), c, c, .5));
   const std::string light45 = "D(x,vec3(0,1,-1),vec3(1),";
   const std::vector<std::string> glsl = {
       // Light behind the surface: both terms vanish.
@@ -133,9 +133,9 @@ TEST(ShaderLibLighting, SurfaceResponse) {
       {nullptr, {0, 0, 0}, 0},
       {nullptr, {2 * .5f * .5f * r2, .5f * .25f * r2, .5f * r2}, 1e-6f},
       {nullptr, {2 * .5f * .5f * r2, .5f * .25f * r2, .5f * r2}, 1e-6f},
-      {nullptr, {spec, spec, spec}, 1e-5f},
-      {nullptr, {spec * .5f, spec * .25f, spec}, 1e-5f},
-      {nullptr, {spec * .5f, spec * .5f, spec * .5f}, 1e-5f},
+      {nullptr, {specular, specular, specular}, 1e-5f},
+      {nullptr, {specular * .5f, specular * .25f, specular}, 1e-5f},
+      {nullptr, {specular * .5f, specular * .5f, specular * .5f}, 1e-5f},
       {nullptr, {0, 0, 0}, 0},
       {nullptr, {1, 0}, 1e-6f},
   };
