@@ -39,7 +39,9 @@ TEST(ShaderLibMarch, ConeTermination) {
   runRows({{"aE h=F(aP(vec3(0),vec3(0,0,1)),0.,400.,400);float d=Aw(h.b);"
             "vec3(step(48.5,h.a)*step(h.a,49.),step(1e-30,d),step(d,2.*h.a*.005))",
             {1, 1, 1},
-            0}},
+            0},
+           // The normal by central differences through At: the sphere's front faces -z.
+           {"aE h=F(aP(vec3(0),vec3(0,0,1)),0.,400.,400);aD(h)", {0, 0, -1}, 1e-3f}},
           sceneSetup({uniform("AP", {50}), uniform("aZ", {.02f, .02f})}));
 }
 

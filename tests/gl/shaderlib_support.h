@@ -67,7 +67,10 @@ float Aw(vec3 p,out vec4 m){
   if(AH>0.&&p.y+AH<d){d=p.y+AH;m=vec4(p,1);}
   return d;
 }
-float Ae(vec3 p,vec4 m){return Aw(p);}
+// The displaced field: the plain one, plus a term that vanishes only while the
+// record (whose xyz is the point itself on the sphere) moves along with p, as At
+// must move it.
+float Ae(vec3 p,vec4 m){return Aw(p)+(m.w>0.?dot(m.xyz-p,vec3(1)):0.);}
 vec3 aT(aP r,float f){return vec3(.125,.25,.5);}
 vec3 aD(inout aE K){
   vec3 U=K.b;
