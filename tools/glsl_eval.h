@@ -3,13 +3,16 @@
 // The harness behind `demotool glsl` and the GLSL tests. Each evaluation builds
 // one fragment-only program, exactly as the player builds its programs: the
 // common header, then any extra fragments (a far distance, the lighting library,
-// a test scene...), then a generated main. It draws one full-screen rectangle
-// into an RGBA32F target with one pixel per case and reads the floats back.
+// a test scene...), then a generated main. It draws each case as its own
+// one-pixel-wide rectangle (column k of an RGBA32F target, a uniform selects the
+// case) and reads the floats back.
 //
 // Terms:
 //   case       a GLSL expression, optionally preceded by statements: everything
-//              up to the last ';' or '}' outside parentheses runs first, in the case's own scope, e.g.
-//              "vec2 p=vec2(1,0);pR(p,PI/2);p".
+//              up to the last ';' or '}' outside parentheses runs first, in the
+//              case's own scope, e.g. "vec2 p=vec2(1,0);pR(p,PI/2);p". The expression appears twice in
+//              the generated main (value and component count): keep it free of
+//              side effects; the statements run once.
 //   type       the GLSL type of a result. Auto keeps the expression's own type
 //              (float, vec2..4, int, ivec2..4, bool); a named type converts the
 //              expression with that type's constructor.
