@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Checked code: the host tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (whole-song renders excluded; the synthesizer
+# tests cover it on short spans), and cppcheck over the sources.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# cppcheck: warnings, performance and portability. Suppressed, with reasons:
+#  memsetClassFloat     zeroing float records with memset is exact on IEEE machines (all targets)
+#  identicalConditionAfterEarlyExit  Options' const getters record parse errors, so ok() can change
+#  returnDanglingLifetime  addresses of functions never dangle (false positive on gl.cpp)
+cppcheck --quiet --std=c++20 --enable=warning,performance,portability --inline-suppr -I . \
+  --suppress=missingIncludeSystem --suppress=memsetClassFloat \
+  --suppress=identicalConditionAfterEarlyExit --suppress=returnDanglingLifetime \
+  --error-exitcode=1 player synth content platform/headless platform/sdl tools
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON > /dev/null
+cmake --build build-asan -j"$jobs" --target test_host
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ./build-asan/tests/test_host --gtest_filter='-SongLong*'
