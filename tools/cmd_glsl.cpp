@@ -34,7 +34,7 @@ int run(int argc, char** argv) {
   std::string error;
   if (!glsleval::evaluate(options.positional()[0], type, glsleval::Setup{}, &value, &error)) {
     // The contract wants one line: the compiler's first message says what is wrong.
-    error = error.substr(0, error.find('\n'));
+    if (const size_t newline = error.find('\n'); newline != std::string::npos) error.resize(newline);
     return demotool::fail("expression does not compile: " + error);
   }
   for (int c = 0; c < value.count; ++c) std::printf(c ? " %.9g" : "%.9g", double(value.v[size_t(c)]));
