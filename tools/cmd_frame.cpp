@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -240,6 +241,17 @@ bool parseSize(const demotool::Options& options, int& width, int& height) {
   return options.size("size", width, height);
 }
 
+// Fails before the (slow) rendering when the output cannot be written.
+bool outputWritable(const std::string& path, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
 int runFrame(int argc, char** argv) {
   demotool::Options options(argc, argv);
   if (!options.ok() || !options.onlyKnown({"beat", "size", "stage", "out"})) return demotool::fail(options.error());
@@ -257,9 +269,10 @@ int runFrame(int argc, char** argv) {
   const StageDesc* stage = findStage(options.get("stage", "final"));
   if (!stage) return demotool::fail("--stage must be scene, lens, composite, grade or final");
 
+  std::string error;
+  if (!outputWritable(options.get("out"), error)) return demotool::fail(error);
   Renderer renderer(width, height);
   const Picture picture = renderer.render(beat, *stage);
-  std::string error;
   if (!demotool::writePng(options.get("out"), picture.width, picture.height, 3, picture.rgb.data(), &error))
     return demotool::fail(error);
   return 0;
@@ -275,18 +288,22 @@ int runStoryboard(int argc, char** argv) {
   if (!std::isfinite(every) || every <= 0) return demotool::fail("--every must be a positive number of beats");
 
   // Frame times in beats: multiples of `every` below the end of the show.
+  constexpr double kMaxFrames = 4096;
+  if (double(timeline::kEndBeat) / every > kMaxFrames)
+    return demotool::fail("--every is too small: the storyboard would have more than 4096 frames");
   std::vector<float> beats;
   for (long n = 0;; ++n) {
     const float t = float(double(n) * every);
     if (t >= timeline::kEndBeat) break;
-    if (!beats.empty() && t <= beats.back()) continue;  // steps below float resolution
     beats.push_back(t);
   }
   constexpr int kColumns = 8, kGap = 2;
   const int columns = std::min<int>(kColumns, int(beats.size()));
   const int rows = (int(beats.size()) + columns - 1) / columns;
   const long sheetW = long(columns) * (width + kGap) + kGap, sheetH = long(rows) * (height + kGap) + kGap;
-  if (sheetW * sheetH > (1L << 28)) return demotool::fail("storyboard would be too large; raise --every or lower --size");
+  if (sheetW * sheetH > (1L << 26)) return demotool::fail("storyboard would be too large; raise --every or lower --size");
+  std::string error;
+  if (!outputWritable(options.get("out"), error)) return demotool::fail(error);
   Picture sheet(int(sheetW), int(sheetH), 40);
   const int scale = std::max(1, height / 90);
   const bool progress = isatty(2);
@@ -304,7 +321,6 @@ int runStoryboard(int argc, char** argv) {
     for (int y = 0; y < height; ++y) std::memcpy(sheet.at(ox, oy + y), frame.at(0, y), size_t(width) * 3);
   }
   if (progress) std::fprintf(stderr, "\n");
-  std::string error;
   if (!demotool::writePng(options.get("out"), sheet.width, sheet.height, 3, sheet.rgb.data(), &error))
     return demotool::fail(error);
   return 0;
