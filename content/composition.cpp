@@ -39,6 +39,7 @@
 //          reverb of riff, pluck and stabs carries the last scene to 560.
 #include "content/composition.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -288,6 +289,9 @@ int pluckTop(Chord chord) {
   return 0;
 }
 
+// Beat of the turn to F# minor, where the riff comes in.
+constexpr double kMinorTurnBeat = 392;
+
 bool isMinorTurn(Chord chord) {
   return chord == Chord::FsMinor || chord == Chord::BMinor || chord == Chord::AMajor;
 }
@@ -309,6 +313,9 @@ constexpr MotifNote kAnswer[] = {{0, 1, 7}, {0.75, 0, 5}, {1.5, -1, 5}, {2.5, -2
                                         {4, -2, 7}, {6, -3, 3}};
 // Echo: the first cell only, for sparse sections.
 constexpr MotifNote kEcho[] = {{0, 0, 6}, {0.75, -1, 5}, {1.5, -2, 3}};
+// Softer echo, under the riff, and the last one, its first note softer still.
+constexpr MotifNote kFarEcho[] = {{0, 0, 5}, {0.75, -1, 5}, {1.5, -2, 3}};
+constexpr MotifNote kLastEcho[] = {{0, 0, 4}, {0.75, -1, 5}, {1.5, -2, 3}};
 // Rise: four eighths climbing into the drive.
 constexpr MotifNote kRise[] = {{6, 0, 5}, {6.5, 1, 5}, {7, 2, 5}, {7.5, 3, 7}};
 
@@ -316,13 +323,18 @@ void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif) {
   const std::vector<int>& pitches = pitchLists()[2].pitches;
   for (const MotifNote& m : motif) {
     const double beat = window + m.beat;
-    const Chord chord = chordAt(beat);
-    int slot = pluckTop(chord) + m.step;
-    if (isMinorTurn(chord) || chord == Chord::CsMajor) {
-      // Move off A# and D# (slots 2, 4, 7, 9, 12) to the nearest F#, G# or C# below.
-      while (pitches[slot] % 12 == As || pitches[slot] % 12 == Ds) --slot;
+    // The scale the steps walk along: the whole pentatonic, or from the turn
+    // to F# minor on only F#, G# and C#.
+    std::vector<int> scale;
+    for (int slot = 0; slot < static_cast<int>(pitches.size()); ++slot) {
+      const int pc = pitches[slot] % 12;
+      if (beat < kMinorTurnBeat || pc == Fs || pc == Gs || pc == Cs) scale.push_back(slot);
     }
-    w.play(at(beat), pitches[slot], m.velocity);
+    const int top = pluckTop(chordAt(beat));
+    int index = 0;
+    while (scale[index] < top) ++index;
+    index = std::clamp(index + m.step, 0, static_cast<int>(scale.size()) - 1);
+    w.play(at(beat), pitches[scale[index]], m.velocity);
   }
 }
 
@@ -359,7 +371,7 @@ Lane pluckLane() {
   w.rest(at(400));
   // The riff section: echoes answering the riff every other chord.
   for (int b = 412; b < 552; b += 16) {
-    playMotif(w, b, kEcho);
+    playMotif(w, b, b + 16 < 552 ? std::span<const MotifNote>(kFarEcho) : kLastEcho);
     w.rest(at(b + 6));
   }
   return w.finish(at(551.5));
@@ -552,19 +564,19 @@ Lane hatLane() {
     }
   };
   // Creeping in over the city: a crescendo of eighths.
-  for (double b = 152; b < 168; b += 0.5) w.play(at(b), kHat, 40 + 10 * static_cast<int>((b - 152) / 2));
-  eighths(168, 288, 70, 110);
+  for (double b = 152; b < 168; b += 0.5) w.play(at(b), kHat, 60 + 15 * static_cast<int>((b - 152) / 2));
+  eighths(168, 288, 105, 165);
   // The break: sixteenths rising into the drop.
-  for (double b = 288; b < 296; b += 0.25) w.play(at(b), kHat, 30 + 10 * static_cast<int>(b - 288));
-  busy(296, 360, 80, 120, 50);
+  for (double b = 288; b < 296; b += 0.25) w.play(at(b), kHat, 45 + 15 * static_cast<int>(b - 288));
+  busy(296, 360, 120, 180, 75);
   w.rest(at(360));
   // Back for the fill before the riff.
-  for (double b = 388.25; b < 391; b += 0.25) w.play(at(b), kHat, 40 + 20 * static_cast<int>(b - 388));
+  for (double b = 388.25; b < 391; b += 0.25) w.play(at(b), kHat, 60 + 30 * static_cast<int>(b - 388));
   w.rest(at(391));
-  eighths(392, 408, 55, 95);
-  eighths(408, 440, 75, 115);
-  busy(440, 504, 80, 120, 45);
-  eighths(504, 552, 85, 125);
+  eighths(392, 408, 82, 142);
+  eighths(408, 440, 112, 172);
+  busy(440, 504, 120, 180, 67);
+  eighths(504, 552, 127, 187);
   return w.finish(at(552));
 }
 
@@ -581,7 +593,7 @@ Lane openHatLane() {
 // Instrument 10: metal hits on A5, B5 and C6, a syncopated answer to the
 // kick from the drop on. Its pitch is vague (inharmonic partials), so it
 // mostly picks the chord tone nearest: B over the home chords, A over F#m and
-// A, B over Bm and C#; the C is the blue note on the last hit of a phrase.
+// A, B over Bm and C#; a C is the blue note on the last hit of some phrases.
 
 Lane metalLane() {
   LaneWriter w(10, 0);
@@ -601,11 +613,13 @@ Lane metalLane() {
   };
   w.play(at(298.5), n(B, 5), 7);
   w.play(at(299.75), n(B, 5), 4);
-  for (double b = 304; b < 360; b += 8) phrase(b, 7, static_cast<int>(b) % 32 == 24);
+  // The blue C lands on the D#m windows (its major sixth) and, in the riff
+  // section, on the A windows (its minor third, as the riff's own C does).
+  for (double b = 304; b < 360; b += 8) phrase(b, 7, chordAt(b) == Chord::DsMinor);
   // A roll out of the drop.
   for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 9);
   w.rest(at(360));
-  for (double b = 392; b < 552; b += 8) phrase(b, 7, static_cast<int>(b - 392) % 32 == 24);
+  for (double b = 392; b < 552; b += 8) phrase(b, 7, chordAt(b) == Chord::AMajor);
   // Into the full band at 440.
   for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 9);
   return w.finish(at(552));
@@ -618,7 +632,7 @@ Lane swishLane() {
   LaneWriter w(11, 1);
   const int kSwish = n(A, 4);
   for (double b = 201; b < 360; b += 1) {
-    w.play(at(b + 0.5), kSwish, 3);
+    w.play(at(b + 0.5), kSwish, 4);
     const int beatInBar = static_cast<int>(b - 168) % 4;
     const bool ghost = beatInBar == 1 || beatInBar == 3 || (b >= 296 && beatInBar == 0);
     if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 2);
