@@ -4,6 +4,7 @@
 // The passes share CombLine and the four filter states and never reset them,
 // so they must run one after another, longest line first.
 #include "synth/synth.h"
+#include "synth/voice_fast.h"
 
 namespace synth {
 
@@ -65,6 +66,10 @@ void combPass(int length, int channel, long double gain, const double* dry, doub
 }
 
 void applyReverb() {
+  if (kernelLevel() != KernelLevel::Reference) {
+    applyReverbFast();  // the same bits with fewer extended-precision steps
+    return;
+  }
   const ReverbPlan plan = planReverb();
   for (int pass = 0; pass < kCombCount; ++pass)
     combPass(plan.lengths[pass], pass % 2, plan.gains[pass], DryMix, WetMix, kSongFrames);

@@ -5,6 +5,7 @@
 // phase; synthesis (double precision) rotates every partial's phasor once per
 // frame, weighs it by the two gliding spectral edges, sums and normalises.
 #include "synth/synth.h"
+#include "synth/voice_fast.h"
 #include "synth/x87.h"
 
 namespace synth {
@@ -115,7 +116,8 @@ void synthesizePartials(Partial* table, int count, const Instrument& in, double*
 
 void renderVoice(int pitch, const Instrument& instrument, double* slot) {
   const int count = setupPartials(pitch, instrument, PartialTable);
-  synthesizePartials(PartialTable, count, instrument, slot, instrument.noteFrames, true);
+  // The kernel level in force: the literal loop or a vectorised one, same bits.
+  synthesizePartialsAt(kernelLevel(), PartialTable, count, instrument, slot, instrument.noteFrames, true);
 }
 
 }  // namespace synth

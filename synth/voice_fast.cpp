@@ -12,6 +12,7 @@ namespace synth {
 namespace {
 
 KernelLevel CurrentLevel = KernelLevel::Reference;
+VoiceObserver Observer = nullptr;
 bool LevelChosen = false;
 
 alignas(64) double Workspace[voicefast::kWorkspaceDoubles];
@@ -74,8 +75,12 @@ void setKernelLevel(KernelLevel level) {
   LevelChosen = true;
 }
 
-void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const Instrument& in, double* out,
-                          int frames, bool bothHalves) {
+void setVoiceObserver(VoiceObserver observer) { Observer = observer; }
+
+namespace {
+
+void synthesizeWith(KernelLevel level, Partial* table, int count, const Instrument& in, double* out, int frames,
+                    bool bothHalves) {
   if (level == KernelLevel::Reference || !kernelLevelAvailable(level)) {
     synthesizePartials(table, count, in, out, frames, bothHalves);
     return;
@@ -123,6 +128,15 @@ void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const In
     case KernelLevel::Avx2: voicefast::runAvx2(job); break;
     default: voicefast::runSse2(job); break;
   }
+}
+
+}  // namespace
+
+void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const Instrument& in, double* out,
+                          int frames, bool bothHalves) {
+  if (Observer) Observer(true);
+  synthesizeWith(level, table, count, in, out, frames, bothHalves);
+  if (Observer) Observer(false);
 }
 
 }  // namespace synth

@@ -36,6 +36,12 @@ void setKernelLevel(KernelLevel level);  // unavailable levels select bestKernel
 void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const Instrument& instrument,
                           double* out, int frames, bool bothHalves);
 
+// Called with true before and false after each voice's synthesis in
+// synthesizePartialsAt, so a tool can time the voices apart from the rest of
+// an instrument; nullptr (the default) calls nothing.
+using VoiceObserver = void (*)(bool starting);
+void setVoiceObserver(VoiceObserver observer);
+
 // applyReverb without the literal per-pass input filter: the same WetMix,
 // CombLine and State.filterStates bit for bit.
 void applyReverbFast();

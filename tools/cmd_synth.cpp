@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "synth/voice_fast.h"
 #include "tools/demotool.h"
 
 namespace {
@@ -109,30 +111,62 @@ bool writeWav(const std::string& path, int first, int end) {
   return std::fclose(f) == 0 && ok;
 }
 
-// The order of work of renderSong, timed step by step (--times).
-void renderTimed(int stem) {
-  synth::setFpuDefaultState();
-  auto step = [&](int k) {
-    const auto start = std::chrono::steady_clock::now();
-    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
-    std::fprintf(stderr, "instrument %2d: %.3f s\n", k, secondsSince(start));
-  };
-  for (int k = 0; k < synth::kReverbInstruments; ++k) step(k);
-  auto start = std::chrono::steady_clock::now();
-  if (stem < synth::kReverbInstruments) synth::applyReverb();
-  std::fprintf(stderr, "reverb:        %.3f s\n", secondsSince(start));
-  for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k) step(k);
-  start = std::chrono::steady_clock::now();
-  synth::convertOutput();
-  std::fprintf(stderr, "conversion:    %.3f s\n", secondsSince(start));
+// Wall and CPU seconds of this thread (the CPU time is the steadier figure
+// on a shared machine).
+struct Stopwatch {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = threadCpuSeconds();
+  static double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  }
+  double wallSeconds() const { return secondsSince(wall); }
+  double cpuSeconds() const { return threadCpuSeconds() - cpu; }
+};
+
+// CPU seconds spent in voice synthesis, summed by the voice observer.
+double VoiceCpuSeconds = 0.0;
+double VoiceStartedAt = 0.0;
+void observeVoice(bool starting) {
+  const double now = Stopwatch::threadCpuSeconds();
+  if (starting) VoiceStartedAt = now;
+  else VoiceCpuSeconds += now - VoiceStartedAt;
 }
 
-// song [--wav FILE] [--stem K] [--from B] [--to B] [--times]: renders the song
-// and prints the SHA-256 of the whole OutputBuffer and the render time;
-// --from/--to (beats) choose the part written to the WAV file.
+// The order of work of renderSong (or of the stem render), timed phase by
+// phase on stdout: per instrument its voices and its note mixing, then the
+// reverb and the conversion (CPU seconds of this thread).
+void renderTimed(int stem) {
+  synth::setFpuDefaultState();
+  synth::setVoiceObserver(&observeVoice);
+  auto step = [&](int k) {
+    const Stopwatch watch;
+    VoiceCpuSeconds = 0.0;
+    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    const double cpu = watch.cpuSeconds();
+    std::printf("instrument %2d: voices %.3f s, notes %.3f s\n", k, VoiceCpuSeconds, cpu - VoiceCpuSeconds);
+  };
+  for (int k = 0; k < synth::kReverbInstruments; ++k) step(k);
+  Stopwatch watch;
+  if (stem < synth::kReverbInstruments) synth::applyReverb();
+  std::printf("reverb: %.3f s\n", watch.cpuSeconds());
+  for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k) step(k);
+  watch = Stopwatch();
+  synth::convertOutput();
+  std::printf("conversion: %.3f s\n", watch.cpuSeconds());
+  synth::setVoiceObserver(nullptr);
+}
+
+// song [--wav FILE] [--stem K] [--from B] [--to B] [--reference]: renders the
+// song and prints the SHA-256 of the whole OutputBuffer, the render time and
+// each phase's CPU time; --from/--to (beats) choose the part written to the
+// WAV file; --reference renders with the literal kernels instead of the
+// fastest ones this processor offers. (--times is accepted and changes
+// nothing: the phases are always timed.)
 int runSong(int argc, char** argv) {
-  demotool::Options options(argc, argv, {"times"});
-  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "times"}))
+  demotool::Options options(argc, argv, {"times", "reference"});
+  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "times", "reference"}))
     return demotool::fail(options.error());
   const long stem = options.integer("stem", -1);
   const double fromBeat = options.number("from", 0.0);
@@ -145,18 +179,16 @@ int runSong(int argc, char** argv) {
   if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
 
   synth::ensureRandomTable();
+  synth::setKernelLevel(options.has("reference") ? synth::KernelLevel::Reference : synth::bestKernelLevel());
+  std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
   if (isatty(2)) std::fprintf(stderr, "rendering the song...\n");
-  const auto start = std::chrono::steady_clock::now();
-  if (options.has("times"))
-    renderTimed(static_cast<int>(stem));
-  else if (stem >= 0)
-    synth::renderSongStem(static_cast<int>(stem));
-  else
-    synth::renderSong();
-  const double seconds = secondsSince(start);
+  const Stopwatch watch;
+  renderTimed(static_cast<int>(stem));
+  const double seconds = watch.wallSeconds(), cpu = watch.cpuSeconds();
 
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);
+  std::printf("render cpu: %.3f s\n", cpu);
   if (options.has("wav") && !writeWav(options.get("wav"), first, end))
     return demotool::fail("cannot write " + options.get("wav"));
   return 0;
@@ -165,6 +197,6 @@ int runSong(int argc, char** argv) {
 const demotool::Command regTable{"random-table", "random-table [--from I] [--count N]", &runRandomTable};
 const demotool::Command regReverb{"reverb-lengths", "reverb-lengths", &runReverbLengths};
 const demotool::Command regVoice{"voice", "voice --instrument K --pitch P [--frames N] --out FILE", &runVoice};
-const demotool::Command regSong{"song", "song [--wav FILE] [--stem K] [--from B] [--to B] [--times]", &runSong};
+const demotool::Command regSong{"song", "song [--wav FILE] [--stem K] [--from B] [--to B] [--reference]", &runSong};
 
 }  // namespace
