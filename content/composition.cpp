@@ -12,7 +12,7 @@
 //   2  glassy pluck, ~200 ms, F# major pentatonic over three octaves (reverb)
 //   3  one-beat noise burst, three colours: crashes and risers (reverb)
 //   4  64-tick falling noise sweep: the scene impacts (reverb)
-//   5  buzzing C2 that swells for a second and stops dead at its event's end
+//   5  buzzing C3 that swells for a second and stops dead at its event's end
 //   6  kick, 7 snare, 8 closed hat, 9 half-beat open hat (all dry)
 //   10 short metallic hit on A B C, 11 soft swish with a slow attack (dry)
 //   12 sub bass, three lanes sounding one chord voicing per event (dry)
@@ -22,10 +22,11 @@
 //   [0]    ring: one stab wakes the room, a second answers with a third voice.
 //   [22]   tunnel: the buzz starts breathing on the off-beats; the stab chord
 //          grows to six voices, moving D#m - C# - B9 - F# - C#.
-//   [60]   first noise crash; [64] second tunnel pass, fuller stabs.
+//   [60]   first noise crash, the buzz swelling into it and into [64]: the
+//          second tunnel pass, fuller stabs.
 //   [92]   crash; [96] city: the glass pluck states its motif over the pads.
-//   [124]  the pad's middle voice joins; [152] hats creep in; [160] riser on
-//          the C# chord; [165.5] kick pickup.
+//   [124]  echoes of the motif; the pad's middle voice joins at 128; [152]
+//          hats creep in; [160] riser on the C# chord; [165.5] kick pickup.
 //   [168]  tunnel drive: kick, snare, bass; a 32-beat cycle D#m - B - F# - C#.
 //   [200]  four 8-beat scenes, one chord each, the swish on the off-beats.
 //   [232]  city: the pluck motif returns over the groove.
@@ -33,10 +34,13 @@
 //          scenes, each opened by the impact sweep, metal hits join.
 //   [360]  break: drums out, bass and pads walk B - G#m - B9 - C#; a snare fill
 //          on [391] leads into
-//   [392]  the turn to F# minor: the riff, F#m - Bm - A - C#, drums back at
-//          [408], open hats from [424], everything from [440].
-//   [488]  ring again; [504] last impact; the lanes end at 552 and the
-//          reverb of riff, pluck and stabs carries the last scene to 560.
+//   [392]  the turn to F# minor: the riff over F#m - Bm - A - C#, a kick per
+//          bar and soft hats; the groove at [408], open hats from [424], the
+//          full band from [440].
+//   [488]  ring again; [504] last impact; the last cycle comes home to F#m,
+//          the lanes end at 552, a lone snare answers at 558, and the pads'
+//          release and the reverb of riff, pluck and stabs carry the last
+//          scene to 560.
 #include "content/composition.h"
 
 #include <algorithm>
@@ -175,10 +179,9 @@ Chord chordAt(double beat) {
 }
 
 // ---------------------------------------------------------------------------
-// Instrument 0: the riff. Palette and first figure as the song has always
-// had them: entries 1-3 are A4, C5, D5 at full velocity, entries 4-11 are E5
-// at velocities 1 to 8. The 64-tick figure E A D A D is played twenty times
-// from beat 392 to 552.
+// Instrument 0: the riff. Its palette and first figure are fixed: entries 1-3
+// are A4, C5, D5 at full velocity, entries 4-11 are E5 at velocities 1 to 8.
+// The 64-tick figure E A D A D is played twenty times from beat 392 to 552.
 
 Lane riffLane() {
   LaneWriter w(0, 0);
@@ -307,10 +310,10 @@ struct MotifNote {
 // initialisers are guaranteed to have run.
 // Call: a falling three-note cell in tresillo, answered a step lower.
 constexpr MotifNote kCall[] = {{0, 0, 7}, {0.75, -1, 5}, {1.5, -2, 5}, {3, -1, 5},
-                                      {4, 1, 7}, {4.75, 0, 5}, {5.5, -1, 3}};
+                               {4, 1, 7}, {4.75, 0, 5}, {5.5, -1, 3}};
 // Answer: reaches up, then settles two steps down.
 constexpr MotifNote kAnswer[] = {{0, 1, 7}, {0.75, 0, 5}, {1.5, -1, 5}, {2.5, -2, 5},
-                                        {4, -2, 7}, {6, -3, 3}};
+                                 {4, -2, 7}, {6, -3, 3}};
 // Echo: the first cell only, for sparse sections.
 constexpr MotifNote kEcho[] = {{0, 0, 6}, {0.75, -1, 5}, {1.5, -2, 3}};
 // Softer echo, under the riff, and the last one, its first note softer still.
@@ -410,8 +413,8 @@ Lane noiseLane() {
   return w.finish(at(351));
 }
 
-// Instrument 4: the impact sweep, as the song has always had it: four hits
-// sixteen beats apart opening the drop's scenes, and the last at beat 504.
+// Instrument 4: the impact sweep, a fixed lane: four hits sixteen beats apart
+// opening the drop's scenes, and the last at beat 504.
 Lane impactLane() {
   LaneWriter w(4, 64);
   w.setPalette({{0, 1}});
@@ -539,7 +542,8 @@ Lane snareLane() {
   // The fill on the scene change before the riff.
   w.play(at(391), kSnare, 7);
   w.play(at(391.5), kSnare, 9);
-  // Riff intro: half time, one snare every other bar; then the backbeat.
+  // The riff's first bars have none; from 408 half time, one snare every
+  // other bar, then the backbeat from 424.
   for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, 8);
   backbeat(424, 552, 9);
   w.rest(at(552));
