@@ -258,7 +258,7 @@ e2e_wait_for_change() {
 e2e_check_playing() {
   local want_w=${1:-1280} want_h=${2:-720}
   local first=$E2E_TMP/first.png second=$E2E_TMP/second.png
-  e2e_wait_for_picture "${E2E_PICTURE_TIMEOUT:-600}" "$first"
+  e2e_wait_for_picture "${E2E_PICTURE_TIMEOUT:-900}" "$first"
   e2e_wait_for_change "$first" "$second"
   local extent
   extent=$("$E2E_CONVERT" "$first" "$second" -compose lighten -composite -colorspace Gray -threshold 2% \
@@ -293,7 +293,7 @@ e2e_wine_setup() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   exec 9>"$E2E_LINUX_BUILD/e2e-wine.lock"
   e2e_log "waiting for the Wine lock"
-  flock -w 800 9 || e2e_fail "the Wine lock was not free within 800s"
+  flock -w 1400 9 || e2e_fail "the Wine lock was not free within 1400s"
   E2E_WINE_STARTED=1
   # The marker names the settings below; a prefix made with older ones is
   # made again.

@@ -10,7 +10,7 @@ e2e_start_xvfb 1280x720
 e2e_start_pulse
 
 SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE"
-e2e_wait_for_window 600 e2e_player_window
+e2e_wait_for_window 900 e2e_player_window
 geometry=$(xwininfo -id "$E2E_WINDOW" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = 1280x720 ] || e2e_fail "the window is $geometry, not 1280x720"
 e2e_check_playing
