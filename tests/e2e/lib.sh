@@ -20,7 +20,10 @@ e2e_fail() {
   e2e_log "FAIL: $*"
   exit 1
 }
+# A missing tool or build skips the test on a developer's machine; in CI
+# (CI=true) it fails, so that a missing install step cannot pass unseen.
 e2e_skip() {
+  [ "${CI:-}" != true ] || e2e_fail "$* (required in CI)"
   e2e_log "SKIP: $*"
   exit 77
 }
@@ -63,7 +66,7 @@ e2e_need() {
 # Sets E2E_LINUX_BUILD, E2E_WIN32_BUILD and a private E2E_TMP; installs cleanup.
 e2e_init() {
   [ $# -ge 1 ] || { echo "usage: $0 <linux-build-dir> [win32-build-dir]" >&2; exit 2; }
-  E2E_LINUX_BUILD=$(cd "$1" && pwd)
+  E2E_LINUX_BUILD=$(cd "$1" 2>/dev/null && pwd) || e2e_fail "no Linux build folder at $1"
   E2E_WIN32_BUILD=${2:-}
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e-$E2E_NAME.XXXXXX")
   trap e2e_cleanup EXIT
