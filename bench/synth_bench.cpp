@@ -1,31 +1,99 @@
-// synth_bench: throughput of the synthesizer's reference kernels.
-//   voice   partial updates per second (the bulk of the song render)
-//   comb    reverb steps per second (one channel, one line)
-//   note    note-mixing frames per second
+// synth_bench: the synthesizer's kernels, literal and fast side by side.
+//   Voice/<level>/<instrument>   partial updates per second of one voice
+//   Reverb/<fast>                the 64 comb passes over a stretch of the song's dry mix
+//   CombPass, MixNote            the literal pass and note mixing
+// Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N
+// on a shared machine: reference and fast then alternate, and the minimum of
+// the CPU times is the steadiest figure.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "synth/synth.h"
+#include "synth/voice_fast.h"
 
 namespace {
 
-void BM_VoiceKernel(benchmark::State& state) {
+using synth::KernelLevel;
+
+const KernelLevel kLevels[] = {KernelLevel::Reference, KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512};
+
+// One voice of instrument range(1) at level range(0): the instrument's first
+// pitch over 8192 frames (past the pipeline's ramp of every instrument).
+void BM_Voice(benchmark::State& state) {
+  const KernelLevel level = kLevels[state.range(0)];
+  if (!synth::kernelLevelAvailable(level)) {
+    state.SkipWithError("level not offered by this processor");
+    return;
+  }
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
-  const synth::Instrument& in = synth::InstrumentTable[state.range(0)];
-  const int frames = 1024;
+  const synth::Instrument& in = synth::InstrumentTable[state.range(1)];
+  const int frames = 8192;
   std::vector<synth::Partial> table(static_cast<size_t>(in.layerCount) * in.partialsPerLayer);
+  std::vector<synth::Partial> work(table.size());
   std::vector<double> out(frames);
-  const int count = synth::setupPartials(57, in, table.data());
+  // The first pitch of the instrument's list.
+  const uint8_t* cursor = synth::PitchLists;
+  for (int k = 0; k < state.range(1); ++k) {
+    while (*cursor < 0x80) ++cursor;
+    ++cursor;
+  }
+  const int count = synth::setupPartials(*cursor, in, table.data());
   for (auto _ : state) {
-    synth::synthesizePartials(table.data(), count, in, out.data(), frames, false);
+    std::copy(table.begin(), table.end(), work.begin());  // the literal kernel advances its table
+    synth::synthesizePartialsAt(level, work.data(), count, in, out.data(), frames, false);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * int64_t{count} * frames);
-  state.SetLabel("partial updates");
+  state.SetLabel(synth::kernelLevelName(level));
 }
-BENCHMARK(BM_VoiceKernel)->Arg(0)->Arg(4)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Voice)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 4, 7, 13}})
+    ->ArgNames({"level", "instrument"})
+    ->Unit(benchmark::kMillisecond);
+
+// The reverb's input: the dry mix of instruments 0-5 as the song has it,
+// 131072 frames from 60 s in (rendered once, with the fastest kernels).
+const std::vector<double>& reverbInput() {
+  static const std::vector<double> dry = [] {
+    synth::ensureRandomTable();
+    synth::resetSynth();
+    synth::setFpuDefaultState();
+    for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
+    const size_t first = 2 * static_cast<size_t>(60 * 44100);
+    std::vector<double> copy(synth::DryMix + first, synth::DryMix + first + 2 * 131072);
+    synth::resetSynth();
+    return copy;
+  }();
+  return dry;
+}
+
+void BM_Reverb(benchmark::State& state) {
+  const bool fast = state.range(0) != 0;
+  const std::vector<double>& dry = reverbInput();
+  const int frames = static_cast<int>(dry.size() / 2);
+  std::vector<double> wet(dry.size());
+  synth::setFpuDefaultState();
+  for (auto _ : state) {
+    std::fill(wet.begin(), wet.end(), 0.0);
+    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+    if (fast) {
+      synth::reverbPassesFast(dry.data(), wet.data(), frames);
+    } else {
+      const synth::ReverbPlan plan = synth::planReverb();
+      for (int pass = 0; pass < synth::kCombCount; ++pass)
+        synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), wet.data(), frames);
+    }
+    benchmark::DoNotOptimize(wet.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * frames);
+  state.SetLabel(fast ? "fast, comb steps" : "reference, comb steps");
+}
+BENCHMARK(BM_Reverb)->Arg(0)->Arg(1)->ArgName("fast")->Unit(benchmark::kMillisecond);
 
 void BM_CombPass(benchmark::State& state) {
   synth::setFpuDefaultState();

@@ -23,11 +23,11 @@ namespace {
 // The input band-pass states (fast, slow) after each frame of the first pass.
 double InputTrajectory[2 * static_cast<size_t>(kSongFrames)];
 
-enum class InputMode {
-  Record,  // run the input filter and record its states
-  Follow,  // run it until it meets the recording, then read the recording
-  Live,    // run it everywhere (a channel whose signal was not recorded)
-};
+// Every later pass starts its input filter from the first pass's end states,
+// so all of them share one way in to the recording: these states, from frame
+// 0 until the frame where they meet InputTrajectory (at most kHeadFrames).
+constexpr int kHeadFrames = 65536;
+double HeadTrajectory[2 * kHeadFrames];
 
 bool sameBits(double a, double b) {
   uint64_t x, y;
@@ -44,69 +44,110 @@ bool isMono(const double* mix, int frames) {
 }
 
 // One literal band-pass state update: y + (x - y)*c, then (y + 1) - 1, all
-// in extended precision, stored as a double.
-inline double onePole(double state, long double x, long double c, long double one) {
+// in extended precision, stored as a double. The float coefficient widens
+// exactly (and lets the compiler multiply straight from memory).
+inline double onePole(double state, long double x, float c, long double one) {
   long double y = state;
-  y = y + (x - y) * c;
+  y = y + (x - y) * static_cast<long double>(c);
   y = (y + one) - one;
   return static_cast<double>(y);
 }
 
+// Everything one pass carries from frame to frame, and into the next pass.
 struct PassState {
-  double inFast, inSlow, loopFast, loopSlow;
+  double inFast, inSlow;      // input band-pass
+  double loopFast, loopSlow;  // loop band-pass
+  int position;               // n mod length
 };
 
-// One comb pass of `length` on `channel`; the same arithmetic as combPass.
-void runPass(int length, int channel, long double gain, const double* dry, double* wet, int frames,
-             InputMode mode, PassState& st) {
+enum class Input {
+  Recorded,  // the input filter's states after each frame are read from `recorded`
+  Live,      // the input filter runs here
+  Record,    // it runs here and its states are written to `recorded`
+  Follow,    // it runs here until its states equal those in `recorded`
+};
+
+struct Pass {
+  int length, channel;
+  long double gain;
+  const double* dry;
+  double* wet;
+};
+
+// Frames [from, to) of a pass; the same arithmetic, step for step, as
+// combPass. Returns the frame after the last one done: `to`, or with Follow
+// the frame after the one whose states met the recording.
+template <Input input>
+int passFrames(const Pass& pass, double* recorded, int from, int to, PassState& st) {
   const long double one = State.unitPair[0];
-  const long double inFastC = State.inputCoeffs[0], inSlowC = State.inputCoeffs[1];
-  const long double loopFastC = State.loopCoeffs[0], loopSlowC = State.loopCoeffs[1];
+  const float inFastC = State.inputCoeffs[0], inSlowC = State.inputCoeffs[1];
+  const float loopFastC = State.loopCoeffs[0], loopSlowC = State.loopCoeffs[1];
   const double tap = State.tapGain;
+  const long double gain = pass.gain;
   double inFast = st.inFast, inSlow = st.inSlow, loopFast = st.loopFast, loopSlow = st.loopSlow;
-  double* line = CombLine;
-  int position = 0;
-  int n = 0;
-
-  auto loopStep = [&](size_t i, long double u) {
-    const double d = line[position];
-    const long double x = d;
-    loopFast = onePole(loopFast, x, loopFastC, one);
-    loopSlow = onePole(loopSlow, x, loopSlowC, one);
-    const long double w = static_cast<long double>(loopFast) - static_cast<long double>(loopSlow);
-    wet[i] += d * tap;
-    line[position] = static_cast<double>(u + gain * w);
-    if (++position == length) position = 0;
-  };
-
-  // The input filter run in full, until it meets the recording (Follow).
-  for (; n < frames; ++n) {
-    const size_t i = 2 * static_cast<size_t>(n) + channel;
-    const long double x = dry[i];
-    inFast = onePole(inFast, x, inFastC, one);
-    inSlow = onePole(inSlow, x, inSlowC, one);
-    if (mode == InputMode::Record) {
-      InputTrajectory[2 * static_cast<size_t>(n)] = inFast;
-      InputTrajectory[2 * static_cast<size_t>(n) + 1] = inSlow;
+  int n = from;
+  while (n < to) {
+    // A run of frames that does not wrap around the line.
+    double* line = CombLine + st.position;
+    const int run = to - n < pass.length - st.position ? to - n : pass.length - st.position;
+    const int runEnd = n + run;
+    for (; n < runEnd; ++n, ++line) {
+      const size_t i = 2 * static_cast<size_t>(n) + pass.channel;
+      long double u;
+      if (input == Input::Recorded) {
+        u = static_cast<long double>(recorded[2 * static_cast<size_t>(n)]) -
+            static_cast<long double>(recorded[2 * static_cast<size_t>(n) + 1]);
+      } else {
+        const long double x = pass.dry[i];
+        inFast = onePole(inFast, x, inFastC, one);
+        inSlow = onePole(inSlow, x, inSlowC, one);
+        if (input == Input::Record) {
+          recorded[2 * static_cast<size_t>(n)] = inFast;
+          recorded[2 * static_cast<size_t>(n) + 1] = inSlow;
+        }
+        u = static_cast<long double>(inFast) - static_cast<long double>(inSlow);
+      }
+      const double d = *line;
+      const long double x = d;
+      loopFast = onePole(loopFast, x, loopFastC, one);
+      loopSlow = onePole(loopSlow, x, loopSlowC, one);
+      const long double w = static_cast<long double>(loopFast) - static_cast<long double>(loopSlow);
+      pass.wet[i] += d * tap;
+      *line = static_cast<double>(u + gain * w);
+      if (input == Input::Follow && sameBits(inFast, recorded[2 * static_cast<size_t>(n)]) &&
+          sameBits(inSlow, recorded[2 * static_cast<size_t>(n) + 1])) {
+        ++n;
+        st.position = static_cast<int>(line + 1 - CombLine);
+        if (st.position == pass.length) st.position = 0;
+        st.inFast = inFast, st.inSlow = inSlow, st.loopFast = loopFast, st.loopSlow = loopSlow;
+        return n;
+      }
     }
-    loopStep(i, static_cast<long double>(inFast) - static_cast<long double>(inSlow));
-    if (mode == InputMode::Follow && sameBits(inFast, InputTrajectory[2 * static_cast<size_t>(n)]) &&
-        sameBits(inSlow, InputTrajectory[2 * static_cast<size_t>(n) + 1])) {
-      ++n;
-      break;
-    }
+    st.position = static_cast<int>(line - CombLine);
+    if (st.position == pass.length) st.position = 0;
   }
-  // The rest of the pass reads the recorded input states.
-  if (n < frames) {
-    for (; n < frames; ++n) {
-      const double* rec = InputTrajectory + 2 * static_cast<size_t>(n);
-      loopStep(2 * static_cast<size_t>(n) + channel,
-               static_cast<long double>(rec[0]) - static_cast<long double>(rec[1]));
-    }
-    inFast = InputTrajectory[2 * static_cast<size_t>(frames) - 2];
-    inSlow = InputTrajectory[2 * static_cast<size_t>(frames) - 1];
+  st.inFast = inFast, st.inSlow = inSlow, st.loopFast = loopFast, st.loopSlow = loopSlow;
+  return n;
+}
+
+// The input filter alone from the given states over dry's channel 0 until
+// its states equal InputTrajectory's; the frames run are written to
+// HeadTrajectory. Returns their count, or 0 if they did not meet in kHeadFrames.
+int buildHead(const double* dry, int frames, double fast, double slow) {
+  const long double one = State.unitPair[0];
+  const float cFast = State.inputCoeffs[0], cSlow = State.inputCoeffs[1];
+  const int limit = frames < kHeadFrames ? frames : kHeadFrames;
+  for (int n = 0; n < limit; ++n) {
+    const long double x = dry[2 * static_cast<size_t>(n)];
+    fast = onePole(fast, x, cFast, one);
+    slow = onePole(slow, x, cSlow, one);
+    HeadTrajectory[2 * n] = fast;
+    HeadTrajectory[2 * n + 1] = slow;
+    if (sameBits(fast, InputTrajectory[2 * static_cast<size_t>(n)]) &&
+        sameBits(slow, InputTrajectory[2 * static_cast<size_t>(n) + 1]))
+      return n + 1;
   }
-  st = {inFast, inSlow, loopFast, loopSlow};
+  return 0;
 }
 
 }  // namespace
@@ -116,13 +157,34 @@ void applyReverbFast() { reverbPassesFast(DryMix, WetMix, kSongFrames); }
 void reverbPassesFast(const double* dry, double* wet, int frames) {
   const ReverbPlan plan = planReverb();
   const bool mono = isMono(dry, frames);
-  PassState st{State.filterStates[0], State.filterStates[1], State.filterStates[2], State.filterStates[3]};
-  for (int pass = 0; pass < kCombCount; ++pass) {
-    const int channel = pass % 2;
-    InputMode mode = InputMode::Follow;
-    if (pass == 0) mode = InputMode::Record;
-    else if (channel != 0 && !mono) mode = InputMode::Live;
-    runPass(plan.lengths[pass], channel, plan.gains[pass], dry, wet, frames, mode, st);
+  PassState st{State.filterStates[0], State.filterStates[1], State.filterStates[2], State.filterStates[3], 0};
+  double endFast = 0.0, endSlow = 0.0;  // the recording's last states
+  int head = 0;
+  for (int p = 0; p < kCombCount; ++p) {
+    const Pass pass{plan.lengths[p], p % 2, plan.gains[p], dry, wet};
+    st.position = 0;
+    if (frames <= 0) continue;
+    if (p == 0) {
+      passFrames<Input::Record>(pass, InputTrajectory, 0, frames, st);
+      endFast = st.inFast;
+      endSlow = st.inSlow;
+      head = buildHead(dry, frames, endFast, endSlow);
+    } else if (pass.channel != 0 && !mono) {
+      passFrames<Input::Live>(pass, nullptr, 0, frames, st);
+    } else if (head > 0 && sameBits(st.inFast, endFast) && sameBits(st.inSlow, endSlow)) {
+      // The usual case: the shared head, then the recording.
+      passFrames<Input::Recorded>(pass, HeadTrajectory, 0, head, st);
+      passFrames<Input::Recorded>(pass, InputTrajectory, head, frames, st);
+      st.inFast = endFast;
+      st.inSlow = endSlow;
+    } else {
+      const int met = passFrames<Input::Follow>(pass, InputTrajectory, 0, frames, st);
+      if (met < frames) {
+        passFrames<Input::Recorded>(pass, InputTrajectory, met, frames, st);
+        st.inFast = endFast;
+        st.inSlow = endSlow;
+      }
+    }
   }
   State.filterStates[0] = st.inFast;
   State.filterStates[1] = st.inSlow;
