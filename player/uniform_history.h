@@ -1,0 +1,24 @@
+// uniform_history.h: the animated uniforms as playing the show would leave them.
+//
+// Each frame the passes upload the current scene's track values to their
+// programs; a uniform the current scene does not animate keeps, per program,
+// the value the last scene animating it uploaded. A tool or player that jumps
+// to a scene without playing up to it calls restoreUniformHistory to give
+// every program those values. The show itself never calls it.
+#pragma once
+
+namespace uniform_history {
+
+// Sets every animated uniform of every program to zero (its value after the
+// program is built), then evaluates each scene before `scene` at the last
+// float time before its end and uploads its track values to the programs its
+// pass list runs under the frame rule, in timeline order. Leaves the TrackValue
+// slots and camera as the last of those evaluations wrote them; the caller
+// evaluates the scene it draws. Needs the programs built.
+void restoreUniformHistory(int scene, int screenWidth, int screenHeight);
+
+// Uploads the TrackValue slots of `scene`, as evaluateScene left them, to the
+// programs of its pass list that run under the frame rule.
+void uploadSceneUniforms(int scene);
+
+}  // namespace uniform_history

@@ -1,0 +1,166 @@
+// demotool profile: where the GPU time of a frame goes.
+//
+//   profile --beat T [--size WxH] [--repeat N]
+//
+// Runs the start-up's precalculation step and then the frame at timeline time
+// T (size default 1280x720) and prints, from GL timestamp queries, in
+// milliseconds (%.9g):
+//   - each pass of the precalculation step (the three precalculated textures,
+//     then the chain of the first scene up to the grade) and the step's total;
+//   - each pass of the frame under the frame rule, in the order it runs, with
+//     its share of the frame, the sum of the passes and the frame total.
+// Passes are timed one at a time: a timestamp before the first pass and one
+// after each, each taken after glFinish, so a pass's figure is the time from
+// the end of the previous pass to the end of its own (its submission and its
+// GPU work) and the figures tile the frame: they add up to the total up to
+// the rounding of the printed digits. Serialising costs a little overlap that
+// a GPU might otherwise find between passes; it buys figures that mean the
+// same on every driver. The frame is drawn once untimed first (drivers compile
+// shader variants at a program's first draw), then --repeat times (default 3);
+// the figures are those of the median run by total. Animated uniforms are
+// first given the values playing up to T leaves them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content/passes.h"
+#include "content/strings.h"
+#include "player/gl.h"
+#include "player/passes.h"
+#include "player/programs.h"
+#include "player/timeline.h"
+#include "player/uniform_history.h"
+#include "synth/synth.h"
+#include "tools/demotool.h"
+
+namespace {
+
+// What each program draws, by program number.
+constexpr const char* kProgramNames[kProgramCount] = {
+    "lens dirt",       "texture generator", "text",          "ring scene", "lens",
+    "downsample",      "blur h step 2",     "blur v step 2", "blur h step 3", "blur v step 3",
+    "bloom composite", "grade",             "anti-aliasing", "tunnel scene", "copy",
+    "city scene",
+};
+
+const char* sceneKind(int offset) {
+  switch (offset) {
+    case kRingList: return "ring";
+    case kTunnelList: return "tunnel";
+    case kCityList: return "city";
+  }
+  return "?";
+}
+
+// Timer queries of one run of a pass list.
+struct Timing {
+  std::vector<int> passes;       // pass numbers, in the order they ran
+  std::vector<GLuint64> stamps;  // GL_TIMESTAMP before the first pass and after each pass, ns
+  double passMs(size_t k) const { return double(stamps[k + 1] - stamps[k]) * 1e-6; }
+  double totalMs() const { return double(stamps.back() - stamps.front()) * 1e-6; }
+};
+
+// Runs the passes of the list at `offset` that `rule` lets run, one at a
+// time: glFinish and a GL_TIMESTAMP query before the first pass and after
+// each. Finishing first keeps a driver that takes the timestamp when the
+// command is issued (Mesa's software rasteriser) or that overlaps passes from
+// moving one pass's work into another's figure; the stamps then tile the run.
+Timing timeList(int offset, passes::Rule rule, float time, int scene) {
+  Timing timing;
+  for (int k = 1; k <= PassListStorage[offset]; ++k) {
+    const int pass = PassListStorage[offset + k];
+    if (passes::passRuns(pass, rule)) timing.passes.push_back(pass);
+  }
+  std::vector<GLuint> queries(timing.passes.size() + 1);
+  GL_PROC(PFNGLGENQUERIESPROC, glGenQueries)(GLsizei(queries.size()), queries.data());
+  gl::core11.finish();
+  GL_PROC(PFNGLQUERYCOUNTERPROC, glQueryCounter)(queries[0], GL_TIMESTAMP);
+  for (size_t k = 0; k < timing.passes.size(); ++k) {
+    passes::runPass(timing.passes[k], rule, time, scene);
+    gl::core11.finish();
+    GL_PROC(PFNGLQUERYCOUNTERPROC, glQueryCounter)(queries[k + 1], GL_TIMESTAMP);
+  }
+  timing.stamps.resize(queries.size());
+  for (size_t k = 0; k < queries.size(); ++k)
+    GL_PROC(PFNGLGETQUERYOBJECTUI64VPROC, glGetQueryObjectui64v)(queries[k], GL_QUERY_RESULT, &timing.stamps[k]);
+  GL_PROC(PFNGLDELETEQUERIESPROC, glDeleteQueries)(GLsizei(queries.size()), queries.data());
+  return timing;
+}
+
+void printPasses(const Timing& timing, bool shares) {
+  for (size_t k = 0; k < timing.passes.size(); ++k) {
+    const int pass = timing.passes[k];
+    const int target = PassDescs[pass].targetPlus1 - 1;
+    char where[16];
+    if (target < 0)
+      std::snprintf(where, sizeof where, "window");
+    else
+      std::snprintf(where, sizeof where, "target %d", target);
+    const passes::Size size = passes::currentTargetSize(target);
+    std::printf("  pass %2d  %-17s -> %-9s %5dx%-5d %14.9g ms", pass, kProgramNames[PassDescs[pass].program], where,
+                size.width, size.height, timing.passMs(k));
+    if (shares) std::printf("  %5.1f %%", timing.totalMs() > 0 ? 100.0 * timing.passMs(k) / timing.totalMs() : 0.0);
+    std::printf("\n");
+  }
+  double sum = 0;
+  for (size_t k = 0; k < timing.passes.size(); ++k) sum += timing.passMs(k);
+  std::printf("  sum of passes: %.9g ms\n", sum);
+}
+
+int runProfile(int argc, char** argv) {
+  demotool::Options options(argc, argv);
+  if (!options.ok() || !options.onlyKnown({"beat", "size", "repeat"})) return demotool::fail(options.error());
+  if (!options.has("beat")) return demotool::fail("profile needs --beat T");
+  const float beat = float(options.number("beat", 0));
+  int width = 1280, height = 720;
+  if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
+  const long repeat = options.integer("repeat", 3);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (!std::isfinite(beat) || beat < 0 || beat >= timeline::kEndBeat)
+    return demotool::fail("--beat must be a number from 0 to below 560");
+  if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
+
+  demotool::openGl(width, height);
+  GLint bits = 0;
+  GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
+  if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
+  synth::setFpuDefaultState();
+
+  // The start-up: programs, targets, then the precalculation step, timed.
+  programs::buildPrograms();
+  passes::createRenderTargets(width, height);
+  int scene = 0;
+  float local = 0;
+  timeline::selectScene(0.0f, scene, local);
+  timeline::evaluateScene(scene, local, width, height);
+  const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
+
+  timeline::selectScene(beat, scene, local);
+  uniform_history::restoreUniformHistory(scene, width, height);
+  timeline::evaluateScene(scene, local, width, height);
+  const int offset = timeline::passListOffset(scene);
+  timeList(offset, passes::Rule::Frame, beat, scene);  // untimed: first draws compile
+  std::vector<Timing> runs;
+  for (long r = 0; r < repeat; ++r) runs.push_back(timeList(offset, passes::Rule::Frame, beat, scene));
+  std::sort(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.totalMs() < b.totalMs(); });
+  const Timing& frame = runs[runs.size() / 2];
+
+  GLint resolutionBits = bits;
+  std::printf("beat: %.9g\nscene: %d (%s)\nlocal time: %.9g\nsize: %dx%d\nrenderer: %s\n", double(beat), scene,
+              sceneKind(offset), double(local), width, height,
+              reinterpret_cast<const char*>(gl::core11.getString(GL_RENDERER)));
+  std::printf("timestamp bits: %d\n", resolutionBits);
+  std::printf("precalculation step (%zu passes):\n", precalc.passes.size());
+  printPasses(precalc, false);
+  std::printf("  step total: %.9g ms\n", precalc.totalMs());
+  std::printf("frame (%zu passes, median of %ld runs):\n", frame.passes.size(), repeat);
+  printPasses(frame, true);
+  std::printf("  frame total: %.9g ms\n", frame.totalMs());
+  return 0;
+}
+
+const demotool::Command reg{"profile", "profile --beat T [--size WxH] [--repeat N]", &runProfile};
+
+}  // namespace
