@@ -1,0 +1,139 @@
+#include "player/shader_compact.h"
+
+#include <cstring>
+
+#include "content/strings.h"
+
+extern const char shader_common_header[], shader_common_lighting[], shader_common_march_main[],
+    shader_image_blur_header[], shader_image_blur_main[], shader_image_composite[], shader_image_copy_main[],
+    shader_image_downsample[], shader_image_fxaa[], shader_image_grade[], shader_image_lens[],
+    shader_image_lens_dirt[], shader_image_lens_main[], shader_image_texgen[], shader_image_text[],
+    shader_scenes_city[], shader_scenes_ring[], shader_scenes_tunnel[];
+
+namespace shader_compact {
+namespace {
+
+bool isPunct(char c) { return c != '\0' && std::strchr("-+*/%=<>!&|^~?:;,.(){}[]", c) != nullptr; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+// Block comments become one space, line comments vanish.
+std::string stripComments(const std::string& text) {
+  std::string blockless;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "/*") == 0) {
+      const size_t end = text.find("*/", i + 2);
+      if (end == std::string::npos) {
+        blockless += text.substr(i);  // unterminated: left for the compiler to report
+        break;
+      }
+      blockless += ' ';
+      i = end + 2;
+    } else {
+      blockless += text[i++];
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < blockless.size();) {
+    if (blockless.compare(i, 2, "//") == 0) {
+      while (i < blockless.size() && blockless[i] != '\n') ++i;
+    } else {
+      out += blockless[i++];
+    }
+  }
+  return out;
+}
+
+// Runs of white space made one space, the ends trimmed.
+std::string collapse(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (isSpace(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+size_t countOf(const std::string& text, const char* pair) {
+  size_t n = 0;
+  for (size_t at = text.find(pair); at != std::string::npos; at = text.find(pair, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string compact(const std::string& text) {
+  const std::string source = stripComments(text);
+  std::string out;
+  std::string code;  // code lines awaiting joining
+  auto flush = [&] {
+    if (code.empty()) return;
+    const std::string joined = collapse(code);
+    std::string line;
+    // Spaces are single here, so each has a non-space on either side.
+    for (size_t i = 0; i < joined.size(); ++i) {
+      if (joined[i] == ' ' && (isPunct(joined[i + 1]) || (i > 0 && isPunct(joined[i - 1])))) continue;
+      line += joined[i];
+    }
+    if (!out.empty()) out += '\n';
+    out += line;
+    code.clear();
+  };
+  size_t start = 0;
+  while (start <= source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    const std::string line = collapse(source.substr(start, end - start));
+    if (!line.empty()) {
+      if (line[0] == '#') {
+        flush();
+        if (!out.empty()) out += '\n';
+        out += line;
+      } else {
+        if (!code.empty()) code += ' ';
+        code += line;
+      }
+    }
+    start = end + 1;
+  }
+  flush();
+  return out + "\n\n";
+}
+
+bool gluesTokens(const std::string& source, const std::string& compacted) {
+  const std::string stripped = stripComments(source);
+  return countOf(compacted, "--") != countOf(stripped, "--") || countOf(compacted, "++") != countOf(stripped, "++");
+}
+
+const EmbeddedFile embeddedFiles[kEmbeddedFileCount] = {
+    {"common/header.glsl", shader_common_header},
+    {"common/lighting.glsl", shader_common_lighting},
+    {"common/march_main.glsl", shader_common_march_main},
+    {"image/blur_header.glsl", shader_image_blur_header},
+    {"image/blur_main.glsl", shader_image_blur_main},
+    {"image/composite.glsl", shader_image_composite},
+    {"image/copy_main.glsl", shader_image_copy_main},
+    {"image/downsample.glsl", shader_image_downsample},
+    {"image/fxaa.glsl", shader_image_fxaa},
+    {"image/grade.glsl", shader_image_grade},
+    {"image/lens.glsl", shader_image_lens},
+    {"image/lens_dirt.glsl", shader_image_lens_dirt},
+    {"image/lens_main.glsl", shader_image_lens_main},
+    {"image/texgen.glsl", shader_image_texgen},
+    {"image/text.glsl", shader_image_text},
+    {"scenes/city.glsl", shader_scenes_city},
+    {"scenes/ring.glsl", shader_scenes_ring},
+    {"scenes/tunnel.glsl", shader_scenes_tunnel},
+};
+
+const EmbeddedFile* fileForString(int index) {
+  if (index < 0 || index >= kStringCount) return nullptr;
+  for (const EmbeddedFile& f : embeddedFiles)
+    if (f.embedded == StringTable[index]) return &f;
+  return nullptr;
+}
+
+}  // namespace shader_compact
