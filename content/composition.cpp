@@ -400,12 +400,13 @@ Lane noiseLane() {
       {124, kBright, 36}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 30},
       // Riser into the drive.
       {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
-      {168, kBright, 48}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
+      {168, kBright, 40}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
       {200, kBright, 36}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
       {232, kBright, 42}, {248, kMid, 21}, {264, kBright, 36}, {280, kMid, 24},
-      // Riser through the break into the drop.
+      // Riser through the break into the drop; the crashes there leave room
+      // for the impact sweeps they fall on.
       {288, kDark, 12}, {292, kDark, 18}, {294, kDark, 24}, {295, kMid, 30},
-      {296, kBright, 48}, {312, kBright, 42}, {328, kBright, 42}, {336, kMid, 27}, {344, kBright, 48},
+      {296, kBright, 42}, {312, kBright, 36}, {328, kBright, 36}, {336, kMid, 27}, {344, kBright, 42},
       // A last dark breath before the break.
       {351, kDark, 30},
   };
@@ -506,17 +507,17 @@ Lane kickLane() {
   // Before the break: kicks on every beat, then the break itself is empty.
   for (double b = 280; b < 288; b += 1) w.play(at(b), kKick, 9 + static_cast<int>(b - 280) / 2);
   w.rest(at(288.5));
-  groove(296, 352, 16, 12);
+  groove(296, 352, 15, 12);
   // End of the drop: kicks on every half beat of the last bar.
-  groove(352, 356, 16, 12);
+  groove(352, 356, 15, 12);
   for (double b = 356; b < 360; b += 0.5) w.play(at(b), kKick, 12);
   w.rest(at(360.5));
   // Riff intro: one kick per bar under the riff, then the groove.
   for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, 13);
-  groove(408, 552, 16, 12);
+  groove(408, 552, 15, 12);
   // Fills into the scene at 472 and into the last impact at 504.
   for (double b : {470.0, 471.0}) w.play(at(b), kKick, 14);
-  for (double b : {499.0, 501.0, 502.0}) w.play(at(b), kKick, 15);
+  for (double b : {499.0, 501.0, 502.0}) w.play(at(b), kKick, 16);
   return w.finish(at(552));
 }
 
