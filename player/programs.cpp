@@ -22,6 +22,8 @@ void buildPrograms() {
 
 uint32_t programName(int k) { return programNames[k]; }
 
+void setProgramName(int k, uint32_t name) { programNames[k] = name; }
+
 int programSourceLength(int k) {
   int n = 0;
   const ProgramDesc& d = ProgramDescs[k];
