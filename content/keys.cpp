@@ -54,7 +54,8 @@ AC        0: 0
 AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 
-scene 2  # tunnel, 60 to 64: still shot low over the water, the pipes start to ripple
+scene 2  # tunnel, 60 to 64: still shot low over the water at a cross tunnel; the pipes start
+         # to ripple. Opens on the noise crash at 60, shuts as the buzz swell cuts at 64.
 AR        0: 0
 AH        0: 0 (ease); 4: 1
 AM        0: 0.5
@@ -67,11 +68,13 @@ AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
 AD        0: 0
 AO        0: 0
 
-scene 3  # tunnel, 64 to 92: onwards, the lamps stutter
+scene 3  # tunnel, 64 to 92: onwards under rippling pipes. The lamps steady over the B chord
+         # (72 to 80), flicker with the buzz pulses from 80.5, burn unsteady through the swell
+         # from 90 and stop flickering as it cuts at 92.
 AR        0: 0
 AH        0: 1
-AM        0: 0; 4: 0.5 (ease); 8: 0 (ease); 12: 1 (hold); 13: 0; 16: 1.5 (ease); 20: 0.25 (ease);
-          24: 2 (hold, ease); 26: 0
+AM        0: 0.5 (ease); 4.5: 0.25 (ease); 8: 0 (hold); 16: 0; 16.5: 1.25 (ease); 20: 1.5 (ease);
+          24: 0.5 (ease); 26: 2 (hold); 28: 0
 AS        0: 0
 AK        0: 1
 position  0: 1; 28: -1 | 0: -1 (ease); 28: 0.5 (ease) | 0: 40; 28: 76
@@ -81,138 +84,148 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 4  # tunnel, 92 to 96: a black craft rolls on the axis ahead
+scene 4  # tunnel, 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
+         # on from 7 units ahead. Same cut as scene 2: open on the crash at 92, shut at 96.
 AR        0: -2
 AH        0: 1 (ease); 4: 0
 AM        0: 0
 AS        0: 480
 AK        0: 2
-position  0: 0.5 | 0: 0.25 | 0: 110
-rotation  0: 0.0625 | 0: -0.0625 | 0: 0
+position  0: 1.25 | 0: 0.75 | 0: 127
+rotation  0: -0.10546875 | 0: 3.3125 | 0: 0
 fov       0: 0.1875
 AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
 AD        0: 0
 AO        0: 0
 
-scene 5  # city, 96 to 124: down the street along +z among the traffic
+scene 5  # city, 96 to 124: down the +z street between the traffic lanes at 4 and 12, the
+         # traffic coming at us. Slides open on the crash at 96; a blink before the crash at 124.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: 0; 28: 0.5 | 0: 3 (ease); 28: 6 (ease) | 0: 20; 28: 76
-rotation  0: 0.0625; 28: 0.1875 | 0: 0; 28: 0.125 | 0: 0; 28: -0.0625
+position  0: 0; 28: 0.25 | 0: 7.5; 28: 8.5 | 0: 16; 28: 72
+rotation  0: -0.0625; 28: 0.0625 | 0: 0; 28: 0.0625 | 0: 0.0625; 28: -0.0625
 fov       0: 0.3125
-AC        0: 1 (ease); 2: 0 (ease); 26: 0 (ease); 28: 1
+AC        0: 1 (ease); 1: 0 (ease); 27: 0 (ease); 28: 1
 AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 6  # city, 124 to 168: along the +x street, rising towards the roofs
+scene 6  # city, 124 to 168: over the +x street between the lanes at 12 and 20, just above the
+         # roofs. Opens on the crash at 124; dims through the riser from 160; the picture
+         # jumps on the two pickup kicks (165.5, 167) and slides away into the drive at 168.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: 20; 44: 100 | 0: 8 (ease); 44: 16 (ease) | 0: 0; 44: 0.5
-rotation  0: -0.125; 44: 0 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
+position  0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -0.5
+rotation  0: -0.1875; 44: -0.0625 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov       0: 0.34375
-AC        0: 1 (ease); 2: 0 (ease); 42: 0 (ease); 44: 1
+AC        0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
 AD        0: 0
-AO        0: 0; 20: 0; 20.5: -0.25 (ease); 21.5: 0 (ease)
+AO        0: 0 (hold); 41.5: -0.125 (hold); 43: -0.25; 44: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 7  # tunnel, 168 to 200: following one swaying craft
+scene 7  # tunnel, 168 to 200: the drive. Backing down the tube ahead of one swaying craft that
+         # chases us 8 to 10 units away, its tail trailing off behind it.
 AR        0: 1
 AH        0: 0
 AM        0: 0.25
-AS        0: 40; 16: 240; 32: 440
+AS        0: 16; 16: 200; 32: 400
 AK        0: 1
-position  0: 0; 32: 0.5 | 0: 0.5; 32: -0.5 | 0: 0; 32: 100
-rotation  0: 0; 32: 0.0625 | 0: 0; 32: 0.0625 | 0: -0.125 (ease); 32: 0.125 (ease)
+position  0: 0.5; 32: -0.5 | 0: 1; 32: 0.75 | 0: 12; 32: 108
+rotation  0: -0.125; 32: -0.0625 | 0: 3.15625; 32: 3.125 | 0: -0.0625 (ease); 32: 0.0625 (ease)
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 8  # tunnel, 200 to 208: a mirrored pair spirals ahead
+scene 8  # tunnel, 200 to 208: a mirrored pair spirals towards us; we back away low over the
+         # water, looking up the tube.
 AR        0: 2
 AH        0: 0
 AM        0: 0
-AS        0: 200; 8: 328
+AS        0: 176; 8: 272
 AK        0: 2
-position  0: 0.5; 8: -0.5 | 0: 0; 8: 0.25 | 0: 40; 8: 72
-rotation  0: 0; 8: 0.0625 | 0: -0.125; 8: 0.125 | 0: 0.125; 8: -0.125
+position  0: 0.25; 8: -0.25 | 0: -1.25; 8: -1 | 0: 56; 8: 80
+rotation  0: 0.0625; 8: 0.09375 | 0: 3.125; 8: 3.1875 | 0: 0.125; 8: -0.125
 fov       0: 0.25
 AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 9  # tunnel, 208 to 216: the pair starts to glow
-AR        0: 3
-AH        0: 0
-AM        0: 1
-AS        0: 320; 8: 448
-AK        0: 2
-position  0: -1; 8: 1 | 0: -0.5; 8: 0.5 | 0: 70; 8: 102
-rotation  0: 0.0625; 8: -0.0625 | 0: 0.25; 8: -0.25 | 0: 0; 8: 0.25
-fov       0: 0.25
-AC        0: 0
-AD        0: 0
-AO        0: 0
-
-scene 10  # tunnel, 216 to 224: the glowing pair flies past the camera
+scene 9  # tunnel, 208 to 216: the pair glows; from low by the wall we watch it come on.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
-AS        0: 0; 2: 64; 4: 128; 6: 192; 8: 256
-AK        0: 2
-position  0: 1.5; 4: 0; 8: -1.5 | 0: -1; 4: 0.5; 8: -0.5 | 0: 28; 4: 32; 8: 36
-rotation  0: 0; 4: 0.125; 8: 0 | 0: 3.15625 (ease); 4: 1.5625; 8: 0 (ease) | 0: 0; 4: 0.25; 8: 0
+AS        0: 256; 8: 384
+AK        0: 1
+position  0: -2; 8: -1.5 | 0: -1.5; 8: -1.25 | 0: 100; 8: 104
+rotation  0: 0.046875; 8: 0.15234375 | 0: 3.0625; 8: 2.96875 | 0: 0; 8: 0.0625
+fov       0: 0.25
+AC        0: 0
+AD        0: 0
+AO        0: 0
+
+scene 10  # tunnel, 216 to 224: the glowing pair closes in on us, braking from 32 to 10 units
+          # away, while the view rolls.
+AR        0: 3
+AH        0: 0
+AM        0: 0.5
+AS        0: 288; 2: 320; 4: 352; 6: 376; 8: 392
+AK        0: 1
+position  0: 0.5; 4: 0; 8: -0.5 | 0: -0.5; 4: 0.25; 8: 0 | 0: 104; 4: 106; 8: 108
+rotation  0: 0.0625; 4: -0.0625; 8: 0 | 0: 3.15625; 4: 3.28125; 8: 3.15625 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 11  # tunnel, 224 to 232: chasing the pair, strobing to white
+scene 11  # tunnel, 224 to 232: backing away ahead of the glowing pair, strobing to white on the
+          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232.
 AR        0: 3
 AH        0: 0
 AM        0: 2
-AS        0: 256; 8: 384
-AK        0: 2
-position  0: 0; 8: 0.5 | 0: 0.25; 8: -0.25 | 0: 56; 8: 88
-rotation  0: 0; 8: 0.0625 | 0: 0; 8: -0.0625 | 0: 0; 8: 0.5 (ease)
+AS        0: 480; 8: 608
+AK        0: 1
+position  0: 0; 8: 0.25 | 0: -0.5; 8: 0.5 | 0: 132; 8: 164
+rotation  0: 0.0625; 8: -0.0625 | 0: 3.15625; 8: 3.125 | 0: 0; 8: 0.5 (ease)
 fov       0: 0.3125
 AC        0: 0
-AD        0: 0; 4: 0 (ease); 4.5: 0.5 (ease); 5: 0 (ease); 5.5: 0.625 (ease); 6: 0 (ease);
-          6.5: 0.75 (ease); 7: 0 (ease); 7.25: 0.875 (ease); 7.5: 0.25 (ease); 7.75: 1 (ease); 8: 1
+AD        0: 0 (hold); 1: 0.5; 1.5: 0 (hold); 3: 0.625; 3.5: 0 (hold); 5: 0.75; 5.5: 0 (hold);
+          6.5: 0.875; 6.75: 0 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
 AO        0: 0
 
-scene 12  # city, 232 to 264: out of the white, high over the -z street
+scene 12  # city, 232 to 264: out of the white high over the -z street. The white falls away on
+          # the crash at 232 and flashes again, smaller each time, on the snares at 233 to 241
+          # and on the crash at 248; a blink and a slide up out before the crash at 264.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: -2; 32: 2 | 0: 24 (ease); 32: 18 (ease) | 0: -120; 32: -40
-rotation  0: -0.25; 32: -0.125 | 0: 0; 32: 0.125 | 0: 0.0625; 32: 0
+position  0: -4; 32: 3 | 0: 30 (ease); 32: 24 (ease) | 0: -120; 32: -40
+rotation  0: -0.3125; 32: -0.1875 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov       0: 0.3125
-AC        28: 0 (ease); 32: 1 (ease)
-AD        0: 1 (ease); 0.5: 0 (ease); 1: 0.75 (ease); 1.5: 0 (ease); 2: 0.5 (ease); 2.5: 0 (ease);
-          3: 0.375 (ease); 3.5: 0 (ease); 4: 0.25 (ease); 4.5: 0 (ease); 5: 0.125 (ease);
-          5.5: 0 (ease); 6: 0.0625 (ease); 6.5: 0 (ease); 8: 0
-AO        30: 0; 32: 0.5 (ease)
+AC        31: 0 (ease); 32: 1
+AD        0: 1; 0.75: 0 (hold); 1: 0.75; 1.5: 0 (hold); 3: 0.625; 3.5: 0 (hold); 5: 0.5; 5.5: 0 (hold);
+          7: 0.375; 7.5: 0 (hold); 9: 0.25; 9.5: 0 (hold); 16: 0.5; 16.5: 0.125 (ease); 17: 0 (ease)
+AO        31: 0; 32: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 13  # city, 264 to 296: at street level along the -x street
+scene 13  # city, 264 to 296: low in the -x street, the traffic passing overhead. Slides up in
+          # on the crash at 264; fades to black through the break (288 to 296) for the drop.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: -30; 32: -90 | 0: 2.5; 32: 3 | 0: 0; 32: 0.5
-rotation  0: 0.125; 32: 0.25 | 0: -1.5625; 32: -1.5 | 0: 0; 32: 0
+position  0: -24; 32: -88 | 0: 1.25; 32: 1.5 | 0: 0; 32: 0.25
+rotation  0: 0.125; 32: 0.1875 | 0: -1.5625; 32: -1.5625 | 0: 0; 32: 0.0625
 fov       0: 0.28125
-AC        0: 1 (ease); 2: 0 (ease)
+AC        24: 0 (ease); 32: 1 (ease)
 AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 AT        0: 0
@@ -236,17 +249,18 @@ AO        0: -0.5; 0.5: 0 (ease)
 AT        0: 0 (ease)
 AP        0: 0 (ease)
 
-scene 15  # city, 312 to 328: the screen's second page, circling the plate
+scene 15  # city, 312 to 328: the second page. Circling inside the ring of crystals about 5 from
+          # the screen; the jitter of the impact at 312 settles, the page flickers on the stab at 320.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: 0
 AQ        0: 1
 AG        0: 0.5 (ease); 2: 0
-AN        0: 2 (ease); 2: 0 (ease); 8: 0; 10: 1 (ease); 12: 0.25 (ease)
+AN        0: 2 (ease); 2: 0 (hold); 8: 1.5; 10: 0.25 (ease); 16: 1 (ease)
 AI        0: 0.0625; 4: 0.015625
-position  0: -16.5; 16: -23.5 | 0: 1.5; 16: 2 | 0: -29; 16: -30
-rotation  0: -0.078125; 16: -0.15625 | 0: -0.640625 (ease); 16: 0.5 (ease) | 0: 0; 16: 0
+position  0: -16.75; 16: -23 | 0: 1.5; 16: 1.75 | 0: -28; 16: -28.5
+rotation  0: -0.09375; 16: -0.140625 | 0: -0.71875 (ease); 16: 0.546875 (ease) | 0: 0; 16: 0
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
@@ -254,18 +268,19 @@ AO        0: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 16  # city, 328 to 344: page three, the screen dips and the view swings round
+scene 16  # city, 328 to 344: the third page. The screen springs up on the impact at 328 while
+          # the view swings round from high on the left to low in front to the right.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: 0 (ease); 8: -1 (ease); 16: 0 (ease)
+AJ        0: -0.5 (ease); 1: 0 (ease); 16: 0
 AQ        0: 2
 AG        0: 0.0625
-AN        0: 0.5; 8: 1.5 (ease); 16: 0.5 (ease)
-AI        0: 0.03125; 16: 0.125
-position  0: -14; 5: -17; 11: -23; 16: -26 | 0: 3; 8: 1.5; 16: 2.5 |
-          0: -32; 5: -33.5; 11: -32; 16: -28
-rotation  0: -0.1875; 8: -0.0625; 16: -0.125 | 0: -0.65625; 8: 0.125; 16: 0.96875 |
+AN        0: 2 (ease); 2: 0.25 (ease); 16: 0.5 (ease)
+AI        0: 0.0625; 4: 0.015625
+position  0: -23.25; 5: -21.75; 11: -18.75; 16: -17 | 0: 3; 8: 1.5; 16: 2.5 |
+          0: -28.5; 5: -28.25; 11: -28.25; 16: -28
+rotation  0: -0.359375; 8: -0.1171875; 16: -0.28125 | 0: 0.59375; 8: 0; 16: -0.6875 |
           0: 0; 8: 0.0625; 16: 0
 fov       0: 0.3125
 AC        0: 0
@@ -274,17 +289,18 @@ AO        0: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 17  # city, 344 to 360: the last page flickers out as the camera pulls back
+scene 17  # city, 344 to 360: the last page, read close up, then the camera pulls back and up
+          # while it flickers out with the stab at 352 and the kick roll from 356.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: 0
 AQ        0: 3
 AG        0: 0
-AN        0: 0 (ease); 4: 0.5 (ease); 8: 1 (ease); 12: 2 (ease); 14: 4 (ease); 16: 5
+AN        0: 0 (ease); 8: 0.5 (ease); 12: 1 (ease); 13: 2.5; 14: 4 (ease); 15.5: 5
 AI        0: 0.015625; 16: 0.25 (ease)
-position  0: -20.25; 16: -20 | 0: 2; 16: 10 | 0: -34; 16: -56
-rotation  0: 0; 16: -0.25 | 0: 0; 16: 0 | 0: 0; 16: 0.0625
+position  0: -20.25; 16: -19.75 | 0: 1.5; 16: 9 | 0: -28; 16: -52
+rotation  0: -0.0625; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
 fov       0: 0.25
 AC        0: 0
 AD        0: 0
@@ -292,103 +308,113 @@ AO        0: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 18  # city, 360 to 391: a flash, then up the +z street as the mood turns
+scene 18  # city, 360 to 391: the break. A flash on its first stab, then gliding above the
+          # roofs of the +z street while the city goes out chord by chord (368, 376, 384):
+          # signs fade, windows go out from far to near, the traffic sinks below the street.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: 0.5; 31: -0.5 | 0: 6; 31: 12 | 0: 40; 31: 120
-rotation  0: 0.0625; 31: -0.125 | 0: 0; 31: 0.25 | 0: 0.125; 31: -0.0625
+position  0: 4; 31: 2.5 | 0: 19; 31: 21 | 0: 24; 31: 96
+rotation  0: -0.25; 31: -0.1875 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
 fov       0: 0.3125
 AC        0: 0
-AD        0: 0.5 (ease); 2: 0 (ease)
+AD        0: 0.75; 2: 0 (ease)
 AO        0: 0
-AT        0: 0; 16: 0 (ease); 24: 0.375 (ease); 28: -0.5 (hold); 31: 0
+AT        0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 AP        0: 0.25
 
-scene 19  # city, 391 to 408: behind the craft pair down the z street, first glitches
+scene 19  # city, 391 to 408: the lights are back with the snare fill; the craft pair races up
+          # the -z street and we fly ahead of it over the roofs, looking back. The buildings
+          # glitch on the riff's entry at 392 and on the kicks at 400 and 404.
 AR        0: 0
 AS        0: -250; 8: -160; 17: -64
 AK        0: 1
 AJ        0: -2
-position  0: 0.5; 8: -0.5; 17: 0.25 | 0: 2.5; 8: 4; 17: 3 | 0: -272; 6: -190; 12: -120; 17: -84
-rotation  0: -0.0625; 17: 0 | 0: -0.125; 17: 0.0625 | 0: 0.125; 17: -0.125
+position  0: 3; 8: 2; 17: 3 | 0: 17; 8: 16; 17: 18 | 0: -220; 6: -150; 12: -86; 17: -34
+rotation  0: -0.4375; 17: -0.46875 | 0: 3.25; 17: 3.21875 | 0: 0.0625; 17: -0.0625
 fov       0: 0.25
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: 0; 2: -0.25 (hold); 2.5: 0; 8: 0; 9: -0.5 (hold); 9.5: 0; 16: -1
+AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hold); 13: -1 (hold); 13.5: 0
 AP        0: 0.25
 
-scene 20  # city, 408 to 424: ahead of the crafts looking back, the city stutters
+scene 20  # city, 408 to 424: the drums are back; high above the street ahead of the pair we sink
+          # towards it, looking back. The city stutters on the bar kicks and snares.
 AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
-position  0: -0.5; 8: 0; 16: 0.5 | 0: 3; 8: 6; 16: 3 | 0: -200; 8: -120; 16: -20
-rotation  0: -0.125; 8: -0.25; 16: -0.125 | 0: 3; 8: 3.15625; 16: 3.25 | 0: 0; 8: 0.25; 16: 0
+position  0: 2; 8: 0; 16: -2 | 0: 20; 8: 16; 16: 12 | 0: -190; 8: -104; 16: -10
+rotation  0: -0.53125; 8: -0.4375; 16: -0.3125 | 0: 3.21875; 8: 3.15625; 16: 3.09375 | 0: 0; 8: 0.125; 16: 0
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: 0 (hold); 1: -0.5 (hold); 1.5: 0 (hold); 3: -0.75 (hold); 3.5: 0 (hold); 5: -0.5 (hold);
-          5.5: 0 (hold); 7: -1 (hold); 7.5: 0 (hold); 9: -0.5 (hold); 9.5: 0 (hold);
-          11: -0.75 (hold); 11.5: 0 (hold); 13: -1
+AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (hold); 4.5: 0 (hold);
+          8: -1 (hold); 8.5: 0 (hold); 10.5: -0.5 (hold); 11: 0 (hold); 12: -0.75 (hold); 12.5: 0 (hold);
+          14.5: -1 (hold); 15: 0
 AP        0: 0.25
 
-scene 21  # city, 424 to 440: the pair climbs, the buildings slice on every quarter beat
+scene 21  # city, 424 to 440: the pair pitches up and climbs over the roofs; from a yard beside
+          # the street we turn to follow it. The buildings slice on the grid of quarter beats:
+          # hardest on the kicks, less on the snares, least on the metal hits.
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
-position  0: 0.75; 8: 0; 16: -0.5 | 0: 1; 8: 8; 16: 14 | 0: -230; 8: -190; 16: -140
-rotation  0: 0.25; 8: 0.3125; 16: 0.375 | 0: -0.25; 8: 0; 16: 0.25 | 0: 0; 8: -0.125; 16: 0
+position  0: -14; 8: -13; 16: -12 | 0: 12; 8: 14; 16: 16 | 0: -152; 8: -148; 16: -144
+rotation  0: -0.078125; 8: 0.65625; 16: 0.5 | 0: 2.875; 8: 1.84375; 16: 0.3125 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0
 AO        0: 0
 AT
-          0: -1 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: -0.5 (hold); 1: 0 (hold); 1.25: 0 (hold); 1.5: -0.75 (hold); 1.75: 0 (hold);
-          2: -1 (hold); 2.25: 0 (hold); 2.5: -0.5 (hold); 2.75: 0 (hold); 3: 0 (hold); 3.25: -1 (hold); 3.5: 0 (hold); 3.75: -0.25 (hold);
-          4: -1 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: -0.5 (hold); 5: 0 (hold); 5.25: 0 (hold); 5.5: -0.75 (hold); 5.75: 0 (hold);
-          6: -1 (hold); 6.25: 0 (hold); 6.5: -0.5 (hold); 6.75: 0 (hold); 7: 0 (hold); 7.25: -1 (hold); 7.5: 0 (hold); 7.75: -0.25 (hold);
-          8: -1 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: -0.5 (hold); 9: 0 (hold); 9.25: 0 (hold); 9.5: -0.75 (hold); 9.75: 0 (hold);
-          10: -1 (hold); 10.25: 0 (hold); 10.5: -0.5 (hold); 10.75: 0 (hold); 11: 0 (hold); 11.25: -1 (hold); 11.5: 0 (hold); 11.75: -0.25 (hold);
-          12: -1 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: -0.5 (hold); 13: 0 (hold); 13.25: 0 (hold); 13.5: -0.75 (hold); 13.75: 0 (hold);
-          14: -1 (hold); 14.25: 0 (hold); 14.5: -0.5 (hold); 14.75: 0 (hold); 15: 0 (hold); 15.25: 0 (hold); 15.5: 0 (hold); 15.75: 0 (hold)
+          0: -1 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.75 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -1 (hold);
+          2: 0 (hold); 2.25: 0 (hold); 2.5: -1 (hold); 2.75: 0 (hold); 3: -0.75 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.5 (hold);
+          4: -1 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.75 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
+          6: 0 (hold); 6.25: 0 (hold); 6.5: -1 (hold); 6.75: 0 (hold); 7: -0.75 (hold); 7.25: -1 (hold); 7.5: -0.5 (hold); 7.75: 0 (hold);
+          8: -1 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.75 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -1 (hold);
+          10: 0 (hold); 10.25: 0 (hold); 10.5: -1 (hold); 10.75: 0 (hold); 11: -0.75 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.5 (hold);
+          12: -1 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.75 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
+          14: 0 (hold); 14.25: 0 (hold); 14.5: -1 (hold); 14.75: -0.5 (hold); 15: -0.75 (hold); 15.25: -1 (hold); 15.5: -0.5 (hold); 15.75: -1 (hold)
 AP        0: 0.25
 
-scene 22  # city, 440 to 472: the crafts grow as the city fades, the lens closes in
+scene 22  # city, 440 to 472: the full band. Backing up the street ahead of the pair, rising;
+          # the crafts grow while the lens closes in and the city fades from 456.
 AR        0: 0
 AS        0: -180; 32: -20
 AK        0: 0
 AJ        0: -2
-position  0: 0.75; 10: 0.25; 22: -0.25; 32: 0 | 0: 4; 10: 6; 22: 10; 32: 16 |
-          0: -150; 10: -110; 22: -50; 32: 0
-rotation  0: -0.125; 10: -0.1875; 22: -0.25; 32: -0.375 | 0: 3.53125; 10: 3.25; 22: 3.15625; 32: 3 |
-          0: 0; 10: 0.125; 22: -0.125; 32: 0
+position  0: 0.5; 10: 0; 22: -0.5; 32: 0 | 0: 10; 10: 12; 22: 15; 32: 18 |
+          0: -160; 10: -104; 22: -40; 32: 4
+rotation  0: -0.4375; 10: -0.46875; 22: -0.5; 32: -0.625 | 0: 3.15625; 10: 3.125; 22: 3.1875; 32: 3.15625 |
+          0: 0; 10: 0.0625; 22: -0.0625; 32: 0
 fov       0: 0.3125; 32: 0.1875 (ease)
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: 0; 16: 0 (ease); 28: 0.5 (ease); 32: 0.75
+AT        0: 0; 16: 0 (ease); 28: 0.5 (ease); 32: 0.625
 AP        0: 0.25; 32: 0.5 (ease)
 
-scene 23  # city, 472 to 488: crane up over the street, fade to black
+scene 23  # city, 472 to 488: the dark crafts, grown to full size, come up the street below us as
+          # we crane up; fade to black from 484 for the ring at 488.
 AR        0: 0
 AS        0: -60; 16: -10
 AK        0: 0
 AJ        0: -2
-position  0: 0; 16: 0.5 | 0: 2 (ease); 16: 30 | 0: -30; 16: 0
-rotation  0: 0; 16: -0.75 | 0: 3.15625; 16: 3.15625 | 0: 0; 16: 0.25
+position  0: 0.5; 16: 0 | 0: 4 (ease); 16: 30 | 0: 12; 16: 4
+rotation  0: -0.0625; 16: -0.875 | 0: 3.15625; 16: 3.15625 | 0: 0; 16: 0.25
 fov       0: 0.3125
 AC        12: 0 (ease); 16: 1 (ease)
 AD        0: 0
 AO        0: 0
-AT        0: 0.75; 16: 1 (ease)
+AT        0: 0.625; 16: 1 (ease)
 AP        0: 0.5; 16: 1 (ease)
 
-scene 24  # ring, 488 to 504: back at the towers, their windows dark
+scene 24  # ring, 488 to 504: back at the towers, their windows dark; only the roof lights and the
+          # axis line glow. Cut in from black on the returning pad at 488.
 position  0: -70; 16: -50 | 0: 4; 16: 8 | 0: -70; 16: -50
 rotation  0: 0.125; 16: 0.25 | 0: 0.78125; 16: 0.78125 | 0: 0; 16: 0
 fov       0: 0.2578125
@@ -398,15 +424,17 @@ AO        0: 0
 AT        0: 0
 AP        0: 0
 
-scene 25  # ring, 504 to 560: the windows light up, the crafts rise to 50, fade out
-position  0: -45; 28: -20; 56: 0 | 0: 8; 28: 20; 56: 70 | 0: -45; 28: -60; 56: -100
-rotation  0: 0.125; 28: 0.25; 56: -0.1875 | 0: 0.78125; 28: 0.3125; 56: 0 | 0: 0; 28: -0.0625; 56: 0
+scene 25  # ring, 504 to 560: opens from black on the last impact; the windows light up by the
+          # return home at 520, from where the crafts rise to 50 as the camera backs away and
+          # tilts up after them; fade to black from the last chord at 544 as the lanes end at 552.
+position  0: -40; 28: -50; 56: -60 | 0: 6; 28: 12; 56: 20 | 0: -52; 28: -80; 56: -100
+rotation  0: 0.0625; 28: 0.0625; 56: 0.1875 | 0: 0.65625; 28: 0.5625; 56: 0.546875 | 0: 0; 28: 0; 56: 0
 fov       0: 0.28125
-AC        0: 0; 40: 0 (ease); 52: 1 (ease); 56: 1
+AC        0: 1 (ease); 1: 0 (ease); 40: 0 (ease); 50: 1 (ease)
 AD        0: 0
 AO        0: 0
 AT        0: 0 (ease); 16: 1 (ease)
-AP        0: 0; 12: 0; 56: 50 (ease)
+AP        0: 0; 16: 0 (ease); 48: 50 (ease)
 
 )";
 
