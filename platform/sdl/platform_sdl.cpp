@@ -10,30 +10,43 @@
 //   --windowed    a 1280x720 window instead of fullscreen
 //   --size WxH    the window size, or the display mode requested fullscreen
 //   --mute        no audio device; the clock runs from the system timer
+//   --start BEAT  begin playing at the given beat of the timeline
+//   --stats       report start-up phase times, frames drawn and how the run
+//                 ended on stderr
 //
 // Unlike the exe this layer checks what it is given: no video, or a context
 // without 4.1 and the compatibility profile, ends the program with a one-line
 // message and exit code 1; no audio device falls back to a monotonic clock
-// with a one-line notice. Closing the window ends the program with code 0.
+// with a one-line notice, and so does a device that stops reporting progress
+// (platform/playback_clock.h). Closing the window ends the program with code 0.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/playback_clock.h"
 #include "player/platform.h"
 #include "player/show.h"
+#include "player/timeline.h"
+#include "player/uniform_history.h"
 
 namespace {
 
-constexpr int kBytesPerSecond = 44100 * 2 * 2;  // 16-bit stereo at 44100 Hz
+constexpr int kBytesPerBeat = 60480;  // 15120 stereo frames of 4 bytes
+constexpr int kPositionLead = 8192;   // the clock runs this many bytes ahead of the device
+
+enum class Ending { Timeline, Escape, WindowClosed };
 
 struct SdlState {
   int requestWidth = 1280;        // window size, or the fullscreen mode requested
   int requestHeight = 720;
   bool windowed = false;          // --windowed
   bool mute = false;              // --mute
+  float startBeat = 0.0f;         // --start
+  bool stats = false;             // --stats
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   int width = 0;                  // drawable size, read once the context is current
@@ -41,7 +54,15 @@ struct SdlState {
   bool escapeSeen = false;        // an Escape key-down event since the last test
   SDL_AudioDeviceID audio = 0;    // 0: no device, the fallback clock runs
   uint32_t queuedBytes = 0;       // bytes handed to the device queue
-  Uint64 clockStart = 0;          // performance counter at startAudio (fallback)
+  int32_t startBytes = 0;         // song bytes skipped by --start
+  platform::PlaybackClock clock;  // the device position, guarded against stalls
+  int32_t lastPosition = 0;       // the position the frame loop last read
+  // --stats: seconds since main() at each start-up phase, and the frames swapped.
+  std::chrono::steady_clock::time_point launched;
+  double songRendered = 0, windowOpen = 0, playbackStarted = 0, firstFrame = 0;
+  long frames = 0;
+  bool escapeReported = false;    // the last Escape test said yes
+  bool windowClosed = false;      // the window was closed
 };
 SdlState state;
 
@@ -90,13 +111,47 @@ const char* missingCapability(char* buffer, size_t size) {
   return nullptr;
 }
 
-void startFallbackClock() {
-  state.audio = 0;
-  state.clockStart = SDL_GetPerformanceCounter();
+double secondsSinceLaunch() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.launched).count();
+}
+
+void startClock(uint32_t songBytes) {
+  state.clock.start(static_cast<int64_t>(SDL_GetPerformanceCounter()),
+                    static_cast<int64_t>(SDL_GetPerformanceFrequency()),
+                    static_cast<int32_t>(songBytes) - state.startBytes, state.audio != 0);
+  state.playbackStarted = secondsSinceLaunch();
 }
 
 void usage() {
-  std::fprintf(stderr, "usage: demo [--windowed] [--size WxH] [--mute]\n");
+  std::fprintf(stderr, "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats]\n");
+}
+
+// Reads a beat in [0, 560).
+bool parseBeat(const char* text, float& beat) {
+  char* end = nullptr;
+  const float value = std::strtof(text, &end);
+  if (end == text || *end != '\0' || !(value >= 0.0f && value < timeline::kEndBeat)) return false;
+  beat = value;
+  return true;
+}
+
+void reportStats(Ending ending) {
+  if (!state.stats) return;
+  const char* how = ending == Ending::Escape ? "escape" : ending == Ending::WindowClosed ? "window closed" : "timeline end";
+  const char* clock = state.clock.source() == platform::PlaybackClock::Source::Device  ? "device"
+                      : state.clock.source() == platform::PlaybackClock::Source::Stalled ? "system clock after a stall"
+                                                                                          : "system clock";
+  const double beat = (static_cast<double>(state.lastPosition) + kPositionLead) / kBytesPerBeat;
+  std::fprintf(stderr,
+               "demo: stats: song rendered %.3f s, window open %.3f s, playback started %.3f s, first frame %.3f s\n"
+               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), clock: %s\n",
+               state.songRendered, state.windowOpen, state.playbackStarted, state.firstFrame, how,
+               secondsSinceLaunch(), state.frames, static_cast<int>(state.lastPosition), beat, clock);
+}
+
+[[noreturn]] void endOnClose() {
+  state.windowClosed = true;
+  platform::exitProcess(0);
 }
 
 }  // namespace
@@ -104,6 +159,7 @@ void usage() {
 namespace platform {
 
 void openDisplay() {
+  state.songRendered = secondsSinceLaunch();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display", SDL_GetError());
   // With no display SDL settles on a driver that shows nothing; a player that
   // plays the whole show unseen helps nobody, unless that driver was asked for.
@@ -132,6 +188,7 @@ void openDisplay() {
   char reason[256];
   if (const char* missing = missingCapability(reason, sizeof reason)) fail(missing, nullptr);
   SDL_GL_GetDrawableSize(state.window, &state.width, &state.height);
+  state.windowOpen = secondsSinceLaunch();
 }
 
 int screenWidth() { return state.width; }
@@ -144,9 +201,9 @@ void pumpMessages() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
-        exitProcess(0);
+        endOnClose();
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) exitProcess(0);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) endOnClose();
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escapeSeen = true;
@@ -157,7 +214,10 @@ void pumpMessages() {
   }
 }
 
-void swapBuffers() { SDL_GL_SwapWindow(state.window); }
+void swapBuffers() {
+  SDL_GL_SwapWindow(state.window);
+  if (state.frames++ == 0) state.firstFrame = secondsSinceLaunch();
+}
 
 // Down now, or a key-down event seen since the previous test. Pumping here
 // refreshes the key state without taking events off the queue; the next
@@ -166,19 +226,31 @@ bool escapePressed() {
   SDL_PumpEvents();
   const bool pressed = state.escapeSeen || SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE];
   state.escapeSeen = false;
+  state.escapeReported = pressed;
   return pressed;
 }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void startAudio(const int16_t* samples, uint32_t byteCount) {
+  if (state.startBeat > 0.0f) {
+    // --start: the device starts at the byte whose clock reads startBeat, and
+    // the programs get the uniform values the scenes before it would have
+    // left, so the picture is the one a run from the beginning shows.
+    const double bytes = static_cast<double>(state.startBeat) * kBytesPerBeat - kPositionLead;
+    state.startBytes = bytes > 0 ? static_cast<int32_t>(bytes) / 4 * 4 : 0;
+    int scene = 0;
+    float local = 0.0f;
+    if (timeline::selectScene(state.startBeat, scene, local))
+      uniform_history::restoreUniformHistory(scene, state.width, state.height);
+  }
   if (state.mute) {
-    startFallbackClock();
+    startClock(byteCount);
     return;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "demo: no audio (%s); playing silently on the system clock\n", SDL_GetError());
-    startFallbackClock();
+    startClock(byteCount);
     return;
   }
   SDL_AudioSpec want{};
@@ -194,34 +266,39 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
   state.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (state.audio == 0) {
     std::fprintf(stderr, "demo: no audio device (%s); playing silently on the system clock\n", SDL_GetError());
-    startFallbackClock();
+    startClock(byteCount);
     return;
   }
-  // The whole song in one go; SDL keeps its own copy.
-  if (SDL_QueueAudio(state.audio, samples, byteCount) != 0) {
+  // The whole song (from --start on) in one go; SDL keeps its own copy.
+  if (SDL_QueueAudio(state.audio, samples + state.startBytes / 2, byteCount - state.startBytes) != 0) {
     std::fprintf(stderr, "demo: the audio device refused the song (%s); playing silently on the system clock\n",
                  SDL_GetError());
     SDL_CloseAudioDevice(state.audio);
-    startFallbackClock();
+    state.audio = 0;
+    startClock(byteCount);
     return;
   }
-  state.queuedBytes = byteCount;
+  state.queuedBytes = byteCount - state.startBytes;
   SDL_PauseAudioDevice(state.audio, 0);
+  startClock(byteCount);
 }
 
 int32_t audioPositionBytes() {
-  if (state.audio == 0) {
-    const Uint64 elapsed = SDL_GetPerformanceCounter() - state.clockStart;
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    // Whole seconds and the remainder apart, so the product cannot overflow.
-    const Uint64 bytes = elapsed / frequency * kBytesPerSecond + elapsed % frequency * kBytesPerSecond / frequency;
-    return static_cast<int32_t>(bytes);
-  }
   // What has left the queue for the device.
-  return static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio));
+  const bool fromDevice = state.clock.source() == platform::PlaybackClock::Source::Device;
+  const int32_t device = fromDevice ? static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio)) : 0;
+  const int32_t position = state.clock.position(device, static_cast<int64_t>(SDL_GetPerformanceCounter()));
+  if (fromDevice && state.clock.source() == platform::PlaybackClock::Source::Stalled)
+    std::fprintf(stderr, "demo: the audio device stopped at byte %d; playing on the system clock\n",
+                 static_cast<int>(state.clock.lastDevicePosition() + state.startBytes));
+  state.lastPosition = position + state.startBytes;
+  return state.lastPosition;
 }
 
 [[noreturn]] void exitProcess(int code) {
+  // The frame loop ends the run either after an Escape test said yes or at
+  // the end of the timeline.
+  reportStats(state.windowClosed ? Ending::WindowClosed : state.escapeReported ? Ending::Escape : Ending::Timeline);
   // SDL_Quit restores the desktop's display mode and closes the audio device.
   SDL_Quit();
   std::exit(code);
@@ -230,12 +307,20 @@ int32_t audioPositionBytes() {
 }  // namespace platform
 
 int main(int argc, char** argv) {
+  state.launched = std::chrono::steady_clock::now();
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--windowed") == 0) {
       state.windowed = true;
     } else if (std::strcmp(arg, "--mute") == 0) {
       state.mute = true;
+    } else if (std::strcmp(arg, "--stats") == 0) {
+      state.stats = true;
+    } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
+      if (!parseBeat(argv[++i], state.startBeat)) {
+        std::fprintf(stderr, "demo: --start wants a beat from 0 to below 560, got \"%s\"\n", argv[i]);
+        return 2;
+      }
     } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc) {
       if (!parseSize(argv[++i], state.requestWidth, state.requestHeight)) {
         std::fprintf(stderr, "demo: --size wants WxH with positive numbers, got \"%s\"\n", argv[i]);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/playback_clock.h"
 #include "player/platform.h"
 #include "player/show.h"
 
@@ -72,6 +73,12 @@ static_assert(kWindowStyle == 0x91000000);
 // 16-bit stereo PCM at 44100 Hz.
 constexpr int kBytesPerSecond = 44100 * 2 * 2;  // 176400
 
+int64_t performanceCounter() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
 struct Win32State {
   HWND window;               // the maximized popup
   HDC dc;                    // its device context, kept for the whole run
@@ -80,9 +87,7 @@ struct Win32State {
   HWAVEOUT waveOut;          // the wave-out device handle
   WAVEFORMATEX waveFormat;   // PCM 2 x 16 bit at 44100 Hz
   WAVEHDR waveHeader;        // one header for the whole song
-  bool clockFallback;        // no working device: position from the performance counter
-  LARGE_INTEGER clockStart;  // performance counter at startAudio (fallback)
-  LARGE_INTEGER clockFrequency;
+  platform::PlaybackClock clock;  // the device position, or the performance counter without one
 };
 Win32State state;
 
@@ -142,31 +147,25 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
   // never move and the show would stand still on its first frame forever.
   // Instead the clock runs from the performance counter, started here, at the
   // rate the device would have consumed bytes, and the show plays silently.
-  bool playing = opened == MMSYSERR_NOERROR &&
-                 waveOutPrepareHeader(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
-                 waveOutWrite(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
-  if (!playing) {
-    state.clockFallback = true;
-    QueryPerformanceFrequency(&state.clockFrequency);
-    QueryPerformanceCounter(&state.clockStart);
-  }
+  // The same happens later if the device stops reporting progress
+  // (platform/playback_clock.h has the rule).
+  const bool playing = opened == MMSYSERR_NOERROR &&
+                       waveOutPrepareHeader(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
+                       waveOutWrite(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  state.clock.start(performanceCounter(), frequency.QuadPart, static_cast<int32_t>(byteCount), playing);
 }
 
 int32_t audioPositionBytes() {
-  if (state.clockFallback) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    const int64_t elapsed = now.QuadPart - state.clockStart.QuadPart;
-    const int64_t frequency = state.clockFrequency.QuadPart;
-    // Whole seconds and the remainder apart, so the product cannot overflow
-    // even with a counter running at several GHz.
-    const int64_t bytes = elapsed / frequency * kBytesPerSecond + elapsed % frequency * kBytesPerSecond / frequency;
-    return static_cast<int32_t>(bytes);
+  int32_t device = 0;
+  if (state.clock.source() == platform::PlaybackClock::Source::Device) {
+    MMTIME position{};
+    position.wType = TIME_BYTES;
+    waveOutGetPosition(state.waveOut, &position, sizeof(MMTIME));
+    device = static_cast<int32_t>(position.u.cb);
   }
-  MMTIME position{};
-  position.wType = TIME_BYTES;
-  waveOutGetPosition(state.waveOut, &position, sizeof(MMTIME));
-  return static_cast<int32_t>(position.u.cb);
+  return state.clock.position(device, performanceCounter());
 }
 
 [[noreturn]] void exitProcess(int code) {
