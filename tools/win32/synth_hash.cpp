@@ -1,18 +1,43 @@
-// synth_hash.exe: renders the song on the Windows build and prints the same
-// "sha256: <hex>" line as `demotool song`, so a test under Wine can compare
-// the two builds bit for bit. The render time follows on a second line.
+// synth_hash.exe [--reference]: renders the song on the Windows build and
+// prints the same "sha256: <hex>" line as `demotool song`, so a test under
+// Wine can compare the two builds bit for bit. Then the kernel level, the
+// render time and the render's CPU time (the steadier figure on a shared
+// machine); --reference renders with the literal kernels.
+#include <windows.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "synth/voice_fast.h"
 
-int main() {
+namespace {
+
+double threadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns units
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool reference = argc > 1 && std::strcmp(argv[1], "--reference") == 0;
+  synth::setKernelLevel(reference ? synth::KernelLevel::Reference : synth::bestKernelLevel());
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCpuSeconds();
   synth::renderSong();
+  const double cpu = threadCpuSeconds() - cpuStart;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
+  std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
   std::printf("render: %.3f s\n", seconds);
+  std::printf("render cpu: %.3f s\n", cpu);
   return 0;
 }
