@@ -1,6 +1,7 @@
 // Scene selection, scene evaluation, the camera and the shape of the show's data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <cstring>
@@ -329,6 +330,78 @@ TEST(TimelineShape, GivenScenesKeys) {
   EXPECT_EQ(showdata::keyTable[rotation.keys[0] + 1], 0x3E1A41B0u);
   // And the hold example is scene 1's second lamp-flicker key.
   EXPECT_EQ(showdata::keyTable[timeline::sceneTrack(1, 2).keys[0] + 1], 0x40014183u);
+}
+
+// Every camera stays in the open part of its scene's world at every sixteenth
+// of a beat: the distances are the bounds of the scene shaders' geometry.
+TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
+  constexpr double kTubeClear = 3.2;      // pipes at 3.4 from the tunnel's axis, radius .09
+  constexpr double kWater = -2.8;         // the water plane at y = -3 and its ripples
+  constexpr double kLampBottom = 3.5;     // lamps hang from y = 3.7
+  constexpr double kRoofs = 15.0;         // the tallest city building
+  constexpr double kLaneTube = 2.5;       // no vehicle leaves this radius around its lane
+  constexpr double kRingRadius = 33.0;    // the tower zone of the ring
+  constexpr double kRingTowers = 20.0;    // the tallest tower
+  for (int scene = 0; scene < timeline::kSceneCount; ++scene) {
+    const int list = timeline::passListOffset(scene);
+    // Slot index of a uniform's track in this scene, or -1.
+    auto track = [&](const char* name) {
+      for (int j = 0; j < timeline::trackCount(scene); ++j)
+        if (timeline::sceneTrack(scene, j).uniformSlot == slotOf(name)) return j;
+      return -1;
+    };
+    const int as = track("AS"), ar = track("AR"), at = track("AT"), ap = track("AP");
+    const float length = showdata::sceneStarts[scene + 1] - showdata::sceneStarts[scene];
+    for (float u = 0.0f; u < length; u += 0.0625f) {
+      timeline::evaluateScene(scene, u, 1280, 720);
+      const double x = timeline::cameraMatrix[12], y = timeline::cameraMatrix[13], z = timeline::cameraMatrix[14];
+      SCOPED_TRACE(::testing::Message() << "scene " << scene << " at " << u << ": camera (" << x << ", " << y
+                                        << ", " << z << ")");
+      if (list == 29) {  // tunnel
+        ASSERT_LT(std::hypot(x, y), kTubeClear);
+        ASSERT_GT(y, kWater);
+        ASSERT_LT(y, kLampBottom);
+        // Crafts (a quarter of a world unit per craft unit) trail their tails
+        // 50 units behind the nose: behind a nose keep clear of their lines.
+        const double formation = timeline::trackValues[ar][0];
+        const double nose = timeline::trackValues[as][0] * 0.25 + 0.5;
+        if (formation != 0 && z < nose) {
+          const double line = formation > 1 ? 1.5 : 0.0;  // a pair 1.5 from the axis, else on it
+          ASSERT_GT(std::fabs(std::hypot(x, y) - line), 1.0);
+        }
+      } else if (list == 58) {  // city
+        ASSERT_GT(y, 0.5);
+        // The street frame: distance across the street grid of the camera's quarter.
+        const double angle = std::atan2(z, x);
+        const double sector = std::floor(angle / (M_PI / 2) + 0.5) * (M_PI / 2);
+        const double across = std::hypot(x, z) * std::sin(angle - sector);
+        const double cell = std::fabs(across - 40.0 * std::floor(across / 40.0 + 0.5));
+        // Buildings stand from 1 to 9 across from a street's centre line.
+        if (y < kRoofs) ASSERT_TRUE(cell < 1.0 || cell > 9.0) << "across the street: " << cell;
+        const double mood = timeline::trackValues[at][0];
+        const double crafts = timeline::trackValues[as][0];
+        if (crafts == 0) {
+          // Traffic lanes along the two axes at 4, 12 and 20, sunk as the mood passes .75.
+          const double s = std::clamp(mood * 4 - 3, 0.0, 1.0);
+          const double sink = 32 * s * s * s;
+          const double cross = std::fabs(x) > std::fabs(z) ? z : x;
+          for (double level : {4.0, 12.0, 20.0})
+            ASSERT_GT(std::hypot(cross, y - (level - sink)), kLaneTube) << "lane " << level;
+        } else {
+          // The pair flies 2 above the street at x = 0, pitched about (y 0, z -220):
+          // keep 2 from its line behind the noses, where the tails are.
+          const double pitch = timeline::trackValues[ar][0], size = timeline::trackValues[ap][0];
+          const double zz = z + 220, c = std::cos(pitch), s2 = std::sin(pitch);
+          const double along = c * zz + s2 * y - 220 - crafts, up = c * y - s2 * zz - 2;
+          if (along < 1.5 * size) ASSERT_GT(std::hypot(x, up), 2.0);
+        }
+      } else {  // ring
+        ASSERT_GT(y, 0.5);
+        ASSERT_TRUE(std::hypot(x, z) > kRingRadius || y > kRingTowers);
+        if (timeline::trackValues[ap][0] != 0) ASSERT_GT(std::hypot(x, z), 12.0) << "the rising crafts";
+      }
+    }
+  }
 }
 
 }  // namespace
