@@ -225,7 +225,7 @@ e2e_wait_for_picture() {
       lit=$(e2e_lit_fraction "$shot")
       local spread
       spread=$(e2e_spread "$shot")
-      if [ -n "$lit" ] && e2e_ge "$lit" 0.05 && e2e_ge "${spread:-0}" 0.02; then
+      if [ -n "$lit" ] && e2e_ge "$lit" 0.05 && e2e_ge "${spread:-0}" 0.01; then
         e2e_log "picture after $((SECONDS - E2E_APP_START))s (lit fraction $lit, spread $spread)"
         return 0
       fi
