@@ -43,14 +43,27 @@ bool isMono(const double* mix, int frames) {
   return true;
 }
 
-// One literal band-pass state update: y + (x - y)*c, then (y + 1) - 1, all
-// in extended precision, stored as a double. The float coefficient widens
+// One literal band-pass state update: e = y + (x - y)*c, then (e + 1) - 1,
+// all in extended precision, stored as a double. The float coefficient widens
 // exactly (and lets the compiler multiply straight from memory).
+//
+// The state is one long serial chain through all passes, so its latency is
+// the reverb's time. The (e + 1) - 1 step almost never changes e as a double
+// (it does for states below about 2^-64, which it turns into 0, and rarely
+// by a last-bit rounding), so the next step goes on with e rounded to double
+// at once, and the full value is checked beside it: a mismatch takes the
+// branch and stores the literal result. The processor predicts the branch
+// not taken and runs ahead without waiting for the two extra roundings.
 inline double onePole(double state, long double x, float c, long double one) {
   long double y = state;
-  y = y + (x - y) * static_cast<long double>(c);
-  y = (y + one) - one;
-  return static_cast<double>(y);
+  const long double e = y + (x - y) * static_cast<long double>(c);
+  double result = static_cast<double>(e);
+  const double literal = static_cast<double>((e + one) - one);
+  if (__builtin_expect(!sameBits(result, literal), 0)) {
+    asm volatile("");  // keeps this a branch: a select would wait for both values
+    result = literal;
+  }
+  return result;
 }
 
 // Everything one pass carries from frame to frame, and into the next pass.
