@@ -9,7 +9,7 @@ packages=(
   libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32 wine64
+  wine wine32 wine64 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libpulse0:i386
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils
   ffmpeg sox
