@@ -13,6 +13,13 @@
 //   --start BEAT  begin playing at the given beat of the timeline
 //   --stats       report start-up phase times, frames drawn and how the run
 //                 ended on stderr
+//   --scale F     render the chain at F (0 < F <= 1) times the window's size
+//                 and scale the picture up to the window on each swap
+//   --dev         the developer mode (platform/sdl/sdl_dev.h): pause, seek,
+//                 scene jumps and shader rebuild from the keyboard, a status
+//                 line once a second
+//   --shaders DIR with --dev: the shaders folder R rebuilds from (default:
+//                 the source tree this player was built from)
 //
 // Unlike the exe this layer checks what it is given: no video, or a context
 // without 4.1 and the compatibility profile, ends the program with a one-line
@@ -22,12 +29,15 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/playback_clock.h"
+#include "platform/sdl/sdl_dev.h"
 #include "player/platform.h"
 #include "player/show.h"
 #include "player/timeline.h"
@@ -63,6 +73,21 @@ struct SdlState {
   long frames = 0;
   bool escapeReported = false;    // the last Escape test said yes
   bool windowClosed = false;      // the window was closed
+  // --scale: the chain renders at width x height, the window is larger.
+  float scale = 1.0f;
+  int windowWidth = 0;            // drawable size of the window
+  int windowHeight = 0;
+  GLuint scaleTexture = 0;        // holds the small picture while it is scaled up
+  GLuint scaleFramebuffer = 0;
+  // --dev
+  bool dev = false;
+  const char* shaderDir = nullptr;
+  sdl_dev::Key keys[32];          // keys pressed and not yet taken, oldest first
+  int keyCount = 0;
+  const int16_t* samples = nullptr;  // the song, kept for playing from another byte
+  uint32_t songBytes = 0;
+  bool held = false;              // playback held (paused)
+  int32_t heldPosition = 0;       // the position reported while held
 };
 SdlState state;
 
@@ -123,7 +148,9 @@ void startClock(uint32_t songBytes) {
 }
 
 void usage() {
-  std::fprintf(stderr, "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats]\n");
+  std::fprintf(stderr,
+               "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--scale F]\n"
+               "            [--dev [--shaders DIR]]\n");
 }
 
 // Reads a beat in [0, 560).
@@ -154,7 +181,104 @@ void reportStats(Ending ending) {
   platform::exitProcess(0);
 }
 
+template <typename T>
+T glEntry(const char* name) {
+  return reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+}
+
+// --scale: the window pass drew the picture into the lower-left width x
+// height of the back buffer. It is copied aside and stretched over the whole
+// window with bilinear filtering.
+void scaleUp() {
+  const auto bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+  const auto blitFramebuffer = glEntry<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer");
+  if (state.scaleFramebuffer == 0) {
+    glGenTextures(1, &state.scaleTexture);
+    glBindTexture(GL_TEXTURE_2D, state.scaleTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, state.width, state.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glEntry<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers")(1, &state.scaleFramebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER, state.scaleFramebuffer);
+    glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D")(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                                     GL_TEXTURE_2D, state.scaleTexture, 0);
+  }
+  bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  bindFramebuffer(GL_DRAW_FRAMEBUFFER, state.scaleFramebuffer);
+  blitFramebuffer(0, 0, state.width, state.height, 0, 0, state.width, state.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  bindFramebuffer(GL_READ_FRAMEBUFFER, state.scaleFramebuffer);
+  bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  blitFramebuffer(0, 0, state.width, state.height, 0, 0, state.windowWidth, state.windowHeight, GL_COLOR_BUFFER_BIT,
+                  GL_LINEAR);
+  bindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// --dev: the keys the developer mode acts on. Held keys repeat for seeking
+// only; a held Space or R acts once.
+void collectDevKey(const SDL_KeyboardEvent& key) {
+  sdl_dev::Key k;
+  switch (key.keysym.scancode) {
+    case SDL_SCANCODE_SPACE: k = sdl_dev::Key::Pause; break;
+    case SDL_SCANCODE_LEFT: k = sdl_dev::Key::Back; break;
+    case SDL_SCANCODE_RIGHT: k = sdl_dev::Key::Forward; break;
+    case SDL_SCANCODE_PAGEUP: k = sdl_dev::Key::PreviousScene; break;
+    case SDL_SCANCODE_PAGEDOWN: k = sdl_dev::Key::NextScene; break;
+    case SDL_SCANCODE_HOME: k = sdl_dev::Key::Restart; break;
+    case SDL_SCANCODE_R: k = sdl_dev::Key::Rebuild; break;
+    default: return;
+  }
+  if (key.repeat && (k == sdl_dev::Key::Pause || k == sdl_dev::Key::Rebuild)) return;
+  if (state.keyCount < static_cast<int>(sizeof state.keys / sizeof state.keys[0])) state.keys[state.keyCount++] = k;
+}
+
+// Clears the device queue and queues the song from `byte` on; the clock
+// restarts from there (on the device, or on the counter without one).
+void queueFrom(int32_t byte) {
+  state.startBytes = byte;
+  if (state.audio != 0) {
+    SDL_ClearQueuedAudio(state.audio);
+    state.queuedBytes = state.songBytes - static_cast<uint32_t>(byte);
+    SDL_QueueAudio(state.audio, state.samples + byte / 2, state.queuedBytes);
+    SDL_PauseAudioDevice(state.audio, 0);
+  }
+  const double started = state.playbackStarted;  // --stats reports the first start
+  startClock(state.songBytes);
+  state.playbackStarted = started;
+}
+
 }  // namespace
+
+namespace sdl_dev {
+
+bool takeKey(Key& key) {
+  if (state.keyCount == 0) return false;
+  key = state.keys[0];
+  std::memmove(state.keys, state.keys + 1, sizeof state.keys[0] * static_cast<size_t>(--state.keyCount));
+  return true;
+}
+
+void playFrom(int32_t byte) {
+  if (state.held)
+    state.heldPosition = byte;
+  else
+    queueFrom(byte);
+}
+
+void hold(bool held) {
+  if (held == state.held) return;
+  if (held) {
+    state.heldPosition = platform::audioPositionBytes();
+    state.held = true;
+    if (state.audio != 0) SDL_PauseAudioDevice(state.audio, 1);
+  } else {
+    state.held = false;
+    queueFrom(state.heldPosition);
+  }
+}
+
+bool held() { return state.held; }
+
+}  // namespace sdl_dev
 
 namespace platform {
 
@@ -187,7 +311,14 @@ void openDisplay() {
   if (SDL_GL_MakeCurrent(state.window, state.context) != 0) fail("cannot use the OpenGL context", SDL_GetError());
   char reason[256];
   if (const char* missing = missingCapability(reason, sizeof reason)) fail(missing, nullptr);
-  SDL_GL_GetDrawableSize(state.window, &state.width, &state.height);
+  SDL_GL_GetDrawableSize(state.window, &state.windowWidth, &state.windowHeight);
+  state.width = state.windowWidth;
+  state.height = state.windowHeight;
+  if (state.scale < 1.0f) {
+    // The core sizes every target and the window pass from these.
+    state.width = std::max(1, static_cast<int>(std::lround(state.windowWidth * state.scale)));
+    state.height = std::max(1, static_cast<int>(std::lround(state.windowHeight * state.scale)));
+  }
   state.windowOpen = secondsSinceLaunch();
 }
 
@@ -207,6 +338,7 @@ void pumpMessages() {
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escapeSeen = true;
+        if (state.dev) collectDevKey(event.key);
         break;
       default:
         break;
@@ -215,6 +347,7 @@ void pumpMessages() {
 }
 
 void swapBuffers() {
+  if (state.width != state.windowWidth || state.height != state.windowHeight) scaleUp();
   SDL_GL_SwapWindow(state.window);
   if (state.frames++ == 0) state.firstFrame = secondsSinceLaunch();
 }
@@ -233,6 +366,8 @@ bool escapePressed() {
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void startAudio(const int16_t* samples, uint32_t byteCount) {
+  state.samples = samples;
+  state.songBytes = byteCount;
   if (state.startBeat > 0.0f) {
     // --start: the device starts at the byte whose clock reads startBeat, and
     // the programs get the uniform values the scenes before it would have
@@ -284,6 +419,7 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
 }
 
 int32_t audioPositionBytes() {
+  if (state.held) return state.heldPosition;
   // What has left the queue for the device.
   const bool fromDevice = state.clock.source() == platform::PlaybackClock::Source::Device;
   const int32_t device = fromDevice ? static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio)) : 0;
@@ -316,6 +452,18 @@ int main(int argc, char** argv) {
       state.mute = true;
     } else if (std::strcmp(arg, "--stats") == 0) {
       state.stats = true;
+    } else if (std::strcmp(arg, "--dev") == 0) {
+      state.dev = true;
+    } else if (std::strcmp(arg, "--shaders") == 0 && i + 1 < argc) {
+      state.shaderDir = argv[++i];
+    } else if (std::strcmp(arg, "--scale") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const char* text = argv[++i];
+      state.scale = std::strtof(text, &end);
+      if (end == text || *end != '\0' || !(state.scale > 0.0f && state.scale <= 1.0f)) {
+        std::fprintf(stderr, "demo: --scale wants a number above 0 and at most 1, got \"%s\"\n", text);
+        return 2;
+      }
     } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
       if (!parseBeat(argv[++i], state.startBeat)) {
         std::fprintf(stderr, "demo: --start wants a beat from 0 to below 560, got \"%s\"\n", argv[i]);
@@ -335,5 +483,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (state.shaderDir && !state.dev) {
+    std::fprintf(stderr, "demo: --shaders needs --dev\n");
+    return 2;
+  }
+  if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
   show::runShow();
 }

@@ -1,0 +1,274 @@
+// dev_mode.cpp: the Linux player's developer mode (see sdl_dev.h).
+//
+// The frame loop is the show's (pump, clock, scene, passes, swap, Escape) with
+// the developer's keys handled after the pump. Jumping in the timeline breaks
+// the chain of scenes that leaves each program its animated uniforms, so when
+// the scene drawn is neither the last one drawn nor the one after it, the
+// programs are given the values playing up to it would leave
+// (uniform_history). In developer mode the end of the timeline does not end
+// the program: playback holds just before beat 560 until a key moves it.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/passes.h"
+#include "content/strings.h"
+#include "player/gl.h"
+#include "player/passes.h"
+#include "player/platform.h"
+#include "player/programs.h"
+#include "player/shader_compact.h"
+#include "player/show.h"
+#include "player/timeline.h"
+#include "player/uniform_history.h"
+#include "content/timeline_data.h"
+#include "platform/sdl/sdl_dev.h"
+#include "synth/clock.h"
+#include "synth/synth.h"
+
+namespace sdl_dev {
+namespace {
+
+constexpr double kBytesPerBeat = 60480.0;  // 15120 stereo frames of 4 bytes
+constexpr float kSeekBeats = 4.0f;         // Left / Right
+// Where playback holds at the end of the timeline: the last 64th of a beat.
+constexpr float kLastBeat = timeline::kEndBeat - 1.0f / 64.0f;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The first byte whose clock reading is at or after `beat`: the clock reads
+// (byte + 8192) / 60480 beats; bytes are whole stereo frames (multiples of 4)
+// inside the song.
+int32_t byteForBeat(double beat) {
+  const double exact = beat * kBytesPerBeat - synth::kPositionLead;
+  double byte = std::ceil(exact / 4.0) * 4.0;
+  byte = std::fmin(std::fmax(byte, 0.0), double(synth::kSongBytes) - 4.0);
+  return int32_t(byte);
+}
+
+const char* sceneKind(int scene) {
+  switch (timeline::passListOffset(scene)) {
+    case kRingList: return "ring";
+    case kTunnelList: return "tunnel";
+    case kCityList: return "city";
+  }
+  return "?";
+}
+
+void say(const char* format, double beat) {
+  std::printf(format, beat);
+  std::fflush(stdout);
+}
+
+// --- shader rebuild -----------------------------------------------------------
+
+bool readFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+// Builds the 16 programs from the files under `dir`, compacted as the build
+// compacts them. All or nothing: when any file is missing or any program
+// fails to compile or link, every new program is deleted, the logs are
+// printed and the running programs stay.
+bool rebuildPrograms(const std::string& dir) {
+  const auto start = Clock::now();
+  std::vector<std::string> texts(kStringCount);
+  const char* table[kStringCount];
+  for (int i = 0; i < kStringCount; ++i) {
+    table[i] = StringTable[i];
+    const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
+    if (!file) continue;
+    const std::string path = dir + "/" + file->path;
+    std::string source;
+    if (!readFile(path, source)) {
+      std::printf("dev: cannot read %s; the programs stay as they were\n", path.c_str());
+      return false;
+    }
+    texts[i] = shader_compact::compact(source);
+    if (shader_compact::gluesTokens(source, texts[i])) {
+      std::printf("dev: %s: compaction would glue '-' or '+' into '--' or '++'; add parentheses. "
+                  "The programs stay as they were\n", path.c_str());
+      return false;
+    }
+    table[i] = texts[i].c_str();
+  }
+  const char* fragments[kFragmentSlots];
+  for (int slot = 0; slot < kFragmentSlots; ++slot) fragments[slot] = table[FragmentListEntries[slot]];
+
+  GLuint built[kProgramCount];
+  bool ok = true;
+  for (int k = 0; k < kProgramCount; ++k) {
+    const ProgramDesc& d = ProgramDescs[k];
+    built[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(GL_FRAGMENT_SHADER, d.fragmentCount,
+                                                                              &fragments[d.firstSlot]);
+    GLint linked = 0;
+    GL_PROC(PFNGLGETPROGRAMIVPROC, glGetProgramiv)(built[k], GL_LINK_STATUS, &linked);
+    if (linked) continue;
+    ok = false;
+    GLint length = 0;
+    GL_PROC(PFNGLGETPROGRAMIVPROC, glGetProgramiv)(built[k], GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(size_t(std::max(length, 1)), '\0');
+    GL_PROC(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)(built[k], GLsizei(log.size()), nullptr, log.data());
+    std::printf("dev: program %d does not build:\n%s\n", k, log.data());
+  }
+  if (!ok) {
+    for (GLuint name : built) GL_PROC(PFNGLDELETEPROGRAMPROC, glDeleteProgram)(name);
+    std::printf("dev: shader rebuild failed; the previous programs stay\n");
+    std::fflush(stdout);
+    return false;
+  }
+  for (int k = 0; k < kProgramCount; ++k) {
+    const GLuint old = programs::programName(k);
+    programs::setProgramName(k, built[k]);
+    GL_PROC(PFNGLDELETEPROGRAMPROC, glDeleteProgram)(old);
+  }
+  // The precalculated textures come from these programs too: draw them again
+  // as the start-up does.
+  int scene = 0;
+  float local = 0.0f;
+  if (timeline::selectScene(0.0f, scene, local)) {
+    timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
+    passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
+  }
+  std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", kProgramCount, dir.c_str(), msSince(start));
+  std::fflush(stdout);
+  return true;
+}
+
+// --- the loop -------------------------------------------------------------------
+
+struct Loop {
+  std::string shaderDir;
+  int lastScene = -2;              // scene drawn last; -2 forces a uniform restore
+  Clock::time_point statusAt;      // when the status line was last printed
+  Clock::time_point frameAt;       // when the previous frame was swapped
+  double frameMsSum = 0;           // frame times since the last status line
+  int frames = 0;
+  bool statusNow = true;           // print at the next frame (after an action)
+
+  float beatNow() const { return synth::beatsFromClock(synth::songClock()); }
+
+  void seek(double beat, const char* why) {
+    beat = std::fmin(std::fmax(beat, 0.0), double(kLastBeat));
+    playFrom(byteForBeat(beat));
+    std::printf("dev: %s: beat %.3f\n", why, double(beatNow()));
+    std::fflush(stdout);
+    statusNow = true;
+  }
+
+  void act(Key key) {
+    const float t = beatNow();
+    int scene = 0;
+    float local = 0.0f;
+    if (!timeline::selectScene(t, scene, local)) scene = timeline::kSceneCount - 1;
+    switch (key) {
+      case Key::Pause:
+        hold(!held());
+        say(held() ? "dev: paused at beat %.3f\n" : "dev: playing from beat %.3f\n", double(beatNow()));
+        statusNow = true;
+        break;
+      case Key::Back: seek(double(t) - kSeekBeats, "back 4 beats"); break;
+      case Key::Forward: seek(double(t) + kSeekBeats, "forward 4 beats"); break;
+      case Key::PreviousScene: seek(showdata::sceneStarts[scene > 0 ? scene - 1 : 0], "previous scene"); break;
+      case Key::NextScene:
+        if (scene + 1 < timeline::kSceneCount)
+          seek(showdata::sceneStarts[scene + 1], "next scene");
+        else
+          say("dev: beat %.3f is in the last scene\n", double(t));
+        break;
+      case Key::Restart: seek(0.0, "restart"); break;
+      case Key::Rebuild:
+        std::printf("dev: rebuilding the programs from %s\n", shaderDir.c_str());
+        std::fflush(stdout);
+        if (rebuildPrograms(shaderDir)) lastScene = -2;
+        statusNow = true;
+        break;
+    }
+  }
+
+  void status(float t, int scene, float local) {
+    const auto now = Clock::now();
+    frameMsSum += std::chrono::duration<double, std::milli>(now - frameAt).count();
+    ++frames;
+    frameAt = now;
+    if (!statusNow && now - statusAt < std::chrono::seconds(1)) return;
+    std::printf("dev: beat %.3f  scene %d (%s) local %.3f  frame %.1f ms%s\n", double(t), scene, sceneKind(scene),
+                double(local), frameMsSum / frames, held() ? "  [paused]" : "");
+    std::fflush(stdout);
+    statusAt = now;
+    frameMsSum = 0;
+    frames = 0;
+    statusNow = false;
+  }
+};
+
+}  // namespace
+
+const char* defaultShaderDir() {
+  // This file is platform/sdl/dev_mode.cpp of the source tree; the build
+  // passes its full path.
+  static std::string dir = [] {
+    std::string path = __FILE__;
+    for (int up = 0; up < 3; ++up) {
+      const size_t slash = path.rfind('/');
+      path = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    }
+    return path + "/shaders";
+  }();
+  return dir.c_str();
+}
+
+[[noreturn]] void run(const char* shaderDir) {
+  synth::fillRandomTable();
+  synth::renderSong();
+  platform::openDisplay();
+  show::startupWait(&platform::tickCount);
+  show::prepareGraphics();
+  synth::startPlayback();
+
+  Loop loop;
+  loop.shaderDir = shaderDir;
+  loop.statusAt = loop.frameAt = Clock::now();
+  std::printf("dev: Space pause, Left/Right 4 beats, PgUp/PgDn scene, Home restart, R rebuild shaders from %s\n",
+              shaderDir);
+  std::fflush(stdout);
+  for (;;) {
+    platform::pumpMessages();
+    Key key;
+    while (takeKey(key)) loop.act(key);
+    float t = loop.beatNow();
+    if (t >= timeline::kEndBeat) {
+      loop.seek(kLastBeat, "end of the show, holding (Home restarts, Escape quits)");
+      hold(true);
+      t = loop.beatNow();
+    }
+    int scene = 0;
+    float local = 0.0f;
+    timeline::selectScene(t, scene, local);
+    if (scene != loop.lastScene && scene != loop.lastScene + 1)
+      uniform_history::restoreUniformHistory(scene, platform::screenWidth(), platform::screenHeight());
+    loop.lastScene = scene;
+    show::drawFrame(t);
+    platform::swapBuffers();
+    loop.status(t, scene, local);
+    if (platform::escapePressed()) platform::exitProcess(0);
+  }
+}
+
+}  // namespace sdl_dev
