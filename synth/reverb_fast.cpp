@@ -106,6 +106,11 @@ int passFrames(const Pass& pass, double* recorded, int from, int to, PassState& 
     const int runEnd = n + run;
     for (; n < runEnd; ++n, ++line) {
       const size_t i = 2 * static_cast<size_t>(n) + pass.channel;
+      // The dry, wet and recorded streams come from memory, far beyond the
+      // caches: ask for them 512 frames (8 KB) ahead.
+      __builtin_prefetch(pass.wet + i + 1024, 1);
+      if (input == Input::Recorded) __builtin_prefetch(recorded + 2 * static_cast<size_t>(n) + 1024);
+      else __builtin_prefetch(pass.dry + i + 1024);
       long double u;
       if (input == Input::Recorded) {
         u = static_cast<long double>(recorded[2 * static_cast<size_t>(n)]) -
