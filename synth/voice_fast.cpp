@@ -28,8 +28,8 @@ double clampedGain(double gA, double gB, double one) {
 
 // A silent partial may be left out only while its contribution re*0 stays
 // an exact zero, that is while re stays finite: a finite phasor and a
-// rotator of magnitude at most about 1, so that the phasor cannot grow by
-// more than a few percent over the longest voice.
+// rotator of magnitude at most about 1, so that the phasor grows by no more
+// than a small factor even over a voice as long as all of NoteSlots.
 bool staysFinite(const Partial& p) {
   const double magnitude2 = p.rotatorRe * p.rotatorRe + p.rotatorIm * p.rotatorIm;
   return std::isfinite(p.phasorRe) && std::isfinite(p.phasorIm) && magnitude2 <= 1.0 + 0x1p-20;

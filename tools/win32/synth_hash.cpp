@@ -1,8 +1,9 @@
-// synth_hash.exe [--reference]: renders the song on the Windows build and
+// synth_hash.exe [--reference | --level sse2|avx2|avx512]: renders the song on the Windows build and
 // prints the same "sha256: <hex>" line as `demotool song`, so a test under
 // Wine can compare the two builds bit for bit. Then the kernel level, the
 // render time and the render's CPU time (the steadier figure on a shared
-// machine); --reference renders with the literal kernels.
+// machine); --reference renders with the literal kernels, --level with the
+// named fast kernels (if the processor offers them).
 #include <windows.h>
 
 #include <chrono>
@@ -27,8 +28,12 @@ double threadCpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool reference = argc > 1 && std::strcmp(argv[1], "--reference") == 0;
-  synth::setKernelLevel(reference ? synth::KernelLevel::Reference : synth::bestKernelLevel());
+  synth::KernelLevel level = synth::bestKernelLevel();
+  if (argc > 1 && std::strcmp(argv[1], "--reference") == 0) level = synth::KernelLevel::Reference;
+  if (argc > 2 && std::strcmp(argv[1], "--level") == 0)
+    for (synth::KernelLevel l : {synth::KernelLevel::Sse2, synth::KernelLevel::Avx2, synth::KernelLevel::Avx512})
+      if (std::strcmp(argv[2], synth::kernelLevelName(l)) == 0) level = l;
+  synth::setKernelLevel(level);
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = threadCpuSeconds();
