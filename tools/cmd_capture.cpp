@@ -226,11 +226,18 @@ int runCapture(int argc, char** argv) {
   if (ffmpeg.empty())
     return demotool::fail("ffmpeg was not found on PATH; capture encodes through it (Debian: apt-get install ffmpeg)");
 
+  // An unwritable destination fails now rather than after the song render.
+  const std::string out = options.get("out");
+  const size_t slash = out.rfind('/');
+  const std::string outDir = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  if (access(outDir.c_str(), W_OK) != 0) return demotool::fail("cannot write into " + outDir + " (for --out " + out + ")");
+
   // Frame times, in double and then rounded to the float the show works in.
   std::vector<float> times;
   for (long k = 0;; ++k) {
     const double t = from + double(k) / double(fps) * kBeatsPerSecond;
-    if (t >= to) break;
+    // A time just below 560 may round up to the float 560, which has no picture.
+    if (t >= to || float(t) >= timeline::kEndBeat) break;
     times.push_back(float(t));
   }
   const long firstSample = std::lround(from * kFramesPerBeat);
@@ -267,7 +274,7 @@ int runCapture(int argc, char** argv) {
                              "aac", "-b:a", "256k"});
   }
   // FLAC in MP4 is still flagged experimental by older ffmpeg releases.
-  args.insert(args.end(), {"-strict", "experimental", options.get("out")});
+  args.insert(args.end(), {"-strict", "experimental", out});
 
   // A dead ffmpeg must show up as a failed write, not end this process.
   signal(SIGPIPE, SIG_IGN);
