@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/sha256.h"
 #include "synth/voice_fast.h"
 
 namespace {
@@ -223,3 +224,18 @@ TEST_F(SynthFastReverb, PassesMatchTheLiteralOnes) {
 }
 
 }  // namespace
+
+// The whole song at every level against the literal kernels (label "long").
+TEST(SongLongFastKernels, RenderTheLiteralSongBitForBit) {
+  synth::ensureRandomTable();
+  auto render = [](KernelLevel level) {
+    synth::resetSynth();
+    synth::setKernelLevel(level);
+    synth::renderSong();
+    return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+  };
+  const std::string reference = render(KernelLevel::Reference);
+  for (KernelLevel level : fastLevels()) EXPECT_EQ(render(level), reference) << synth::kernelLevelName(level);
+  synth::setKernelLevel(synth::bestKernelLevel());
+  synth::resetSynth();
+}
