@@ -2,7 +2,8 @@
 # The Linux player's developer mode under Xvfb, driven with xdotool:
 #  - --start B begins at beat B, and with --scale 0.5 the half-size picture is
 #    stretched over the whole window;
-#  - Space holds the beat (status lines repeat it) and resumes;
+#  - Space holds the beat (status lines repeat it) and the sound (the sound
+#    server's null sink goes silent), and resumes;
 #  - Right / Left move it by 4 beats, Page Down to the start of the next
 #    scene, Page Up to the start of the previous one, Home to the start;
 #  - R with a broken shader file prints the compile log and keeps drawing with
@@ -12,11 +13,12 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_linux_player
 e2e_start_xvfb 640x360
+e2e_start_pulse
 cd "$E2E_TMP" || exit 1
 cp -r "$(dirname "$0")/../../shaders" shaders || e2e_fail "cannot copy the shaders"
 OUT=$E2E_TMP/app.out
 
-e2e_start_app "$E2E_EXE" --dev --windowed --mute --size 320x180 --scale 0.5 --start 100 --shaders "$E2E_TMP/shaders"
+SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE" --dev --windowed --size 320x180 --scale 0.5 --start 100 --shaders "$E2E_TMP/shaders"
 e2e_wait_for_window 600 e2e_player_window
 
 # The first status line after line $1 of the output that matches $2; waits up
@@ -51,6 +53,8 @@ e2e_ge "$b" 100 && ! e2e_ge "$b" 130 || e2e_fail "--start 100 began at beat $b"
 # --scale 0.5: the picture covers the window, not its lower-left quarter.
 e2e_check_playing 320 180
 
+peak=$(e2e_sink_peak 1)
+e2e_ge "${peak:-0}" 0.01 || e2e_fail "nothing plays before the pause (peak $peak)"
 mark=$(lines)
 press space
 paused=$(line_after "$mark" '^dev: paused at beat ')
@@ -58,7 +62,9 @@ P=$(beat_of "$paused")
 s1=$(line_after "$(line_no "$paused")" '^dev: beat .*\[paused\]' 30)
 s2=$(line_after "$(lines)" '^dev: beat .*\[paused\]' 30)
 [ "$(beat_of "$s1")" = "$P" ] && [ "$(beat_of "$s2")" = "$P" ] || e2e_fail "paused at $P but the status reads $s1 / $s2"
-e2e_log "Space: held at beat $P"
+peak=$(e2e_sink_peak 1)
+! e2e_ge "${peak:-0}" 0.001 || e2e_fail "the sound goes on while paused (peak $peak)"
+e2e_log "Space: held at beat $P, the sink silent"
 
 check_seek() {  # key, line pattern, expected beat
   local mark
