@@ -435,9 +435,12 @@ int32_t audioPositionBytes() {
   // The frame loop ends the run either after an Escape test said yes or at
   // the end of the timeline.
   reportStats(state.windowClosed ? Ending::WindowClosed : state.escapeReported ? Ending::Escape : Ending::Timeline);
-  // SDL_Quit restores the desktop's display mode and closes the audio device.
-  SDL_Quit();
-  std::exit(code);
+  // Restore the desktop's display mode, but leave the audio device to the end
+  // of the process: closing it waits for the sound server, and a server that
+  // stopped answering would keep the program from ever ending.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace platform
