@@ -93,7 +93,7 @@ void printPasses(const Timing& timing, bool shares) {
   for (size_t k = 0; k < timing.passes.size(); ++k) {
     const int pass = timing.passes[k];
     const int target = PassDescs[pass].targetPlus1 - 1;
-    char where[16];
+    char where[24];
     if (target < 0)
       std::snprintf(where, sizeof where, "window");
     else
