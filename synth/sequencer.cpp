@@ -58,6 +58,10 @@ void mixNote(const double* slot, int frames, double gain, int envelopeFrames, fl
   double r = one - static_cast<double>(envelopeFrames) * release;
   double a = 0.0;
   for (int t = 0; t < frames; ++t) {
+    // The slot and the song-length mix stream from memory: ask for them
+    // 512 frames (8 KB) ahead. A hint only; the arithmetic is untouched.
+    __builtin_prefetch(mix + 2 * static_cast<size_t>(t) + 1024, 1);
+    __builtin_prefetch(slot + 2 * static_cast<size_t>(t) + 1024);
     double env = r < a ? r : a;
     env = env > 0.0 ? env : 0.0;
     env = env < one ? env : one;
