@@ -1,16 +1,20 @@
-// reverb_fast.cpp: the 64 comb passes with the same bits and fewer x87 steps.
+// reverb_fast.cpp: the 64 comb passes with the same bits in less time.
 //
-// Two things make the literal pass slow: both band-passes per frame, each a
-// chain of extended-precision roundings, and the filter states travelling
-// through memory between calls. Here the states live in locals, and the
-// input band-pass is run in full only once: DryMix is mono while the reverb
-// runs (every instrument adds the same value to both channels), so every
-// pass feeds that filter the same signal, only from a different start state.
-// The first pass records the filter's states after every frame; a later pass
-// runs the filter itself only until its two states are bit-equal to the
-// recorded ones at the same frame, and from there on reads the recording
-// (the same states and the same input give the same states ever after).
-// What remains per frame is the loop band-pass, the line and the tap.
+// The loop band-pass is one serial chain of extended-precision roundings
+// through all 64 passes, so the reverb takes as long as that chain. Here:
+// - the filter states live in locals instead of travelling through memory
+//   between calls;
+// - the input band-pass runs in full only once: DryMix is mono while the
+//   reverb runs (every instrument adds the same value to both channels), so
+//   every pass feeds that filter the same signal, only from a different start
+//   state. The first pass records the filter's states after every frame; a
+//   later pass reads them from the frame where its own states become
+//   bit-equal to the recorded ones (the same states and the same input give
+//   the same states ever after). All later passes start from the same state,
+//   so the stretch before they meet is computed once and shared;
+// - each state update goes on speculatively past the (y + 1) - 1 step (see
+//   onePole), which shortens the chain by a third;
+// - the song-length streams are prefetched.
 #include <cstdint>
 #include <cstring>
 
