@@ -71,6 +71,21 @@ void createRenderTargets(int screenWidth, int screenHeight) {
   }
 }
 
+void uploadTracks(uint32_t program, int scene) {
+  const int tracks = timeline::trackCount(scene);
+  for (int j = 0; j < tracks; ++j) {
+    const Track& track = timeline::sceneTrack(scene, j);
+    const GLint loc = location(program, StringTable[track.uniformSlot]);
+    const float* value = timeline::trackValues[j];
+    switch (track.componentCount) {
+      case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
+      case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
+      case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
+      default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
+    }
+  }
+}
+
 void runPass(int pass, Rule rule, float time, int scene) {
   const GLuint program = programs::programName(PassDescs[pass].program);
   const int target = PassDescs[pass].targetPlus1 - 1;
@@ -95,18 +110,7 @@ void runPass(int pass, Rule rule, float time, int scene) {
     GL_PROC(PFNGLUNIFORM1IPROC, glUniform1i)(location(program, samplerName), k);
   }
 
-  const int tracks = timeline::trackCount(scene);
-  for (int j = 0; j < tracks; ++j) {
-    const Track& track = timeline::sceneTrack(scene, j);
-    const GLint loc = location(program, StringTable[track.uniformSlot]);
-    const float* value = timeline::trackValues[j];
-    switch (track.componentCount) {
-      case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
-      case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
-      case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
-      default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
-    }
-  }
+  uploadTracks(program, scene);
   GL_PROC(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)(location(program, "uV"), 1, GL_FALSE,
                                                          timeline::cameraMatrix);
   GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), timeline::fieldOfView[0],

@@ -35,6 +35,11 @@ void createRenderTargets(int screenWidth, int screenHeight);
 // TrackValue slots to upload (as left by timeline::evaluateScene).
 void runPass(int pass, Rule rule, float time, int scene);
 
+// Uploads the TrackValue slots of `scene` (as timeline::evaluateScene left
+// them) to the current program `program`, track by track: the location of the
+// track's uniform name, then glUniform1fv..4fv by its component count.
+void uploadTracks(uint32_t program, int scene);
+
 // Runs every pass of the list at `offset` that the rule lets run, in order.
 void runPassList(int offset, Rule rule, float time, int scene);
 

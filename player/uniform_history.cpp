@@ -50,10 +50,7 @@ void uploadSceneUniforms(int scene) {
     if (!passes::passRuns(pass, passes::Rule::Frame)) continue;
     const GLuint program = programs::programName(PassDescs[pass].program);
     GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
-    for (int j = 0; j < timeline::trackCount(scene); ++j) {
-      const Track& track = timeline::sceneTrack(scene, j);
-      upload(program, StringTable[track.uniformSlot], track.componentCount, timeline::trackValues[j]);
-    }
+    passes::uploadTracks(program, scene);
   }
 }
 

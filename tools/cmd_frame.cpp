@@ -42,6 +42,7 @@
 #include "player/programs.h"
 #include "player/show.h"
 #include "player/timeline.h"
+#include "player/uniform_history.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
 
@@ -98,30 +99,6 @@ struct Picture {
 // ---------------------------------------------------------------------------
 // Rendering
 
-// Uploads the track values of `scene` (already evaluated) to every program
-// that the scene's pass list runs each frame, as the passes would.
-void uploadSceneUniforms(int scene) {
-  const int offset = timeline::passListOffset(scene);
-  for (int k = 1; k <= PassListStorage[offset]; ++k) {
-    const int pass = PassListStorage[offset + k];
-    if (!passes::passRuns(pass, passes::Rule::Frame)) continue;
-    const GLuint program = programs::programName(PassDescs[pass].program);
-    GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
-    for (int j = 0; j < timeline::trackCount(scene); ++j) {
-      const Track& track = timeline::sceneTrack(scene, j);
-      const GLint loc =
-          GL_PROC(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)(program, StringTable[track.uniformSlot]);
-      const float* v = timeline::trackValues[j];
-      switch (track.componentCount) {
-        case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, v); break;
-        case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, v); break;
-        case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, v); break;
-        default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, v); break;
-      }
-    }
-  }
-}
-
 // The show after its precalculation step, rendering frames in timeline order.
 class Renderer {
  public:
@@ -132,18 +109,14 @@ class Renderer {
     show::prepareGraphics();
   }
 
-  // Renders timeline time t (< 560, not below the previous call's t) up to
+  // Renders timeline time t (< 560) up to
   // the end of `stage` and returns the picture, display-encoded.
   Picture render(float t, const StageDesc& stage, int* sceneOut = nullptr) {
     int scene = 0;
     float local = 0;
     timeline::selectScene(t, scene, local);
-    for (; replayed_ < scene; ++replayed_) {
-      const float end = showdata::sceneStarts[replayed_ + 1];
-      const float last = std::nextafter(end, 0.0f);
-      timeline::evaluateScene(replayed_, last - showdata::sceneStarts[replayed_], width_, height_);
-      uploadSceneUniforms(replayed_);
-    }
+    // The uniforms that playing up to this scene would have left in each program.
+    uniform_history::restoreUniformHistory(scene, width_, height_);
     timeline::evaluateScene(scene, local, width_, height_);
     const int offset = timeline::passListOffset(scene);
     int lastPass = -1;
@@ -176,7 +149,6 @@ class Renderer {
   }
 
   int width_, height_;
-  int replayed_ = 0;  // scenes before this one have had their uniforms replayed
 };
 
 // ---------------------------------------------------------------------------

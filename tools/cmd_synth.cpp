@@ -1,6 +1,7 @@
 // demotool random-table, reverb-lengths, voice and song: the synthesizer's
 // developer commands.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -174,8 +175,9 @@ int runSong(int argc, char** argv) {
   if (!options.ok()) return demotool::fail(options.error());
   if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
     return demotool::fail("--stem must be 0 to 13");
-  const int first = static_cast<int>(fromBeat * 15120.0);
-  const int end = std::min(static_cast<int>(toBeat * 15120.0 + 0.5), synth::kSongFrames);
+  // Both ends round to the nearest frame (15120 frames a beat), as capture cuts them.
+  const int first = static_cast<int>(std::llround(fromBeat * 15120.0));
+  const int end = static_cast<int>(std::min<long long>(std::llround(toBeat * 15120.0), synth::kSongFrames));
   if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
 
   synth::ensureRandomTable();
