@@ -1,6 +1,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,9 @@ struct HeadlessState {
 };
 HeadlessState state;
 
+// One line under the name of the program this layer runs in (demotool, a test).
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "demo: %s\n", what);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
   std::exit(2);
 }
 
@@ -82,7 +84,23 @@ void openDisplay() {
   if (!eglMakeCurrent(state.display, state.surface, state.surface, state.context)) fail("eglMakeCurrent failed");
 
   const char* version = headless::version();
-  if (!versionAtLeast(version, 4, 1)) fail("OpenGL 4.1 is missing");
+  char reason[256];
+  if (!versionAtLeast(version, 4, 1)) {
+    std::snprintf(reason, sizeof reason, "OpenGL 4.1 needed; the context offers %s", version ? version : "no version");
+    fail(reason);
+  }
+  // The passes draw with glRecti through fixed-function vertex processing and
+  // sample with GL_CLAMP: only a compatibility profile offers them (a
+  // driver told to give a core or forward-compatible context hands one over
+  // without complaint).
+  GLint profile = 0, flags = 0;
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+  if (!(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) || (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT)) {
+    std::snprintf(reason, sizeof reason,
+                  "OpenGL compatibility profile needed (glRecti, GL_CLAMP); the context is core-only (%s)", version);
+    fail(reason);
+  }
 }
 
 int screenWidth() { return state.width; }
