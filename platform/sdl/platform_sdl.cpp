@@ -301,10 +301,25 @@ void openDisplay() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   // Fullscreen with SDL_WINDOW_FULLSCREEN (not _DESKTOP) switches the display
-  // to the mode closest to the window size: the 1280x720 request.
+  // to the mode closest to the window size: the 1280x720 request. A display
+  // with no mode that large would keep a 1280x720 window that hangs off the
+  // screen; the window then covers the desktop at its own size (asked for
+  // outright, since without a window manager nobody resizes it), and the
+  // picture takes the window's size like any other.
   Uint32 flags = SDL_WINDOW_OPENGL | (state.windowed ? 0 : SDL_WINDOW_FULLSCREEN);
-  state.window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, state.requestWidth,
-                                  state.requestHeight, flags);
+  int width = state.requestWidth, height = state.requestHeight;
+  if (!state.windowed) {
+    SDL_DisplayMode want{};
+    want.w = width;
+    want.h = height;
+    SDL_DisplayMode closest, desktop;
+    if (!SDL_GetClosestDisplayMode(0, &want, &closest) && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP;
+      width = desktop.w;
+      height = desktop.h;
+    }
+  }
+  state.window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!state.window) fail("cannot open the window", SDL_GetError());
   state.context = SDL_GL_CreateContext(state.window);
   if (!state.context) fail("cannot create an OpenGL 4.1 compatibility context", SDL_GetError());
