@@ -85,14 +85,14 @@ AD        0: 0
 AO        0: 0
 
 scene 4  # tunnel, 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
-         # on from 7 units ahead. Same cut as scene 2: open on the crash at 92, shut at 96.
+         # on from 7 units ahead and above, against the lit water. Same cut as scene 2: open on the crash at 92, shut at 96.
 AR        0: -2
 AH        0: 1 (ease); 4: 0
 AM        0: 0
 AS        0: 480
 AK        0: 2
-position  0: 1.25 | 0: 0.75 | 0: 127
-rotation  0: -0.10546875 | 0: 3.3125 | 0: 0
+position  0: 0.75 | 0: 2 | 0: 127
+rotation  0: -0.27734375 | 0: 3.25 | 0: 0
 fov       0: 0.1875
 AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
 AD        0: 0
@@ -261,7 +261,7 @@ AN        0: 2 (ease); 2: 0 (hold); 8: 1.5; 10: 0.25 (ease); 16: 1 (ease)
 AI        0: 0.0625; 4: 0.015625
 position  0: -16.75; 16: -23 | 0: 1.5; 16: 1.75 | 0: -28; 16: -28.5
 rotation  0: -0.09375; 16: -0.140625 | 0: -0.71875 (ease); 16: 0.546875 (ease) | 0: 0; 16: 0
-fov       0: 0.28125
+fov       0: 0.3125
 AC        0: 0
 AD        0: 0
 AO        0: 0
@@ -275,7 +275,7 @@ AS        0: 0
 AK        0: 1
 AJ        0: -0.5 (ease); 1: 0 (ease); 16: 0
 AQ        0: 2
-AG        0: 0.0625
+AG        0: 0
 AN        0: 2 (ease); 2: 0.25 (ease); 16: 0.5 (ease)
 AI        0: 0.0625; 4: 0.015625
 position  0: -23.25; 5: -21.75; 11: -18.75; 16: -17 | 0: 3; 8: 1.5; 16: 2.5 |
@@ -299,9 +299,9 @@ AQ        0: 3
 AG        0: 0
 AN        0: 0 (ease); 8: 0.5 (ease); 12: 1 (ease); 13: 2.5; 14: 4 (ease); 15.5: 5
 AI        0: 0.015625; 16: 0.25 (ease)
-position  0: -20.25; 16: -19.75 | 0: 1.5; 16: 9 | 0: -28; 16: -52
-rotation  0: -0.0625; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
-fov       0: 0.25
+position  0: -20.25; 16: -19.75 | 0: 2; 16: 9 | 0: -29 (ease); 16: -52
+rotation  0: -0.1875; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
+fov       0: 0.28125
 AC        0: 0
 AD        0: 0
 AO        0: 0
@@ -332,7 +332,7 @@ AS        0: -250; 8: -160; 17: -64
 AK        0: 1
 AJ        0: -2
 position  0: 3; 8: 2; 17: 3 | 0: 17; 8: 16; 17: 18 | 0: -220; 6: -150; 12: -86; 17: -34
-rotation  0: -0.4375; 17: -0.46875 | 0: 3.25; 17: 3.21875 | 0: 0.0625; 17: -0.0625
+rotation  0: -0.3125; 17: -0.34375 | 0: 3.25; 17: 3.21875 | 0: 0.0625; 17: -0.0625
 fov       0: 0.25
 AC        0: 0
 AD        0: 0
@@ -347,7 +347,7 @@ AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
 position  0: 0.75; 8: 0; 16: -0.75 | 0: 20; 8: 16; 16: 12 | 0: -190; 8: -104; 16: -10
-rotation  0: -0.53125; 8: -0.4375; 16: -0.3125 | 0: 3.1875; 8: 3.15625; 16: 3.125 | 0: 0; 8: 0.125; 16: 0
+rotation  0: -0.40625; 8: -0.34375; 16: -0.25 | 0: 3.1875; 8: 3.15625; 16: 3.125 | 0: 0; 8: 0.125; 16: 0
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
@@ -357,15 +357,15 @@ AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (
           14.5: -1 (hold); 15: 0
 AP        0: 0.25
 
-scene 21  # city, 424 to 440: the pair pitches up and climbs over the roofs; from a yard beside
-          # the street we turn to follow it. The buildings slice on the grid of quarter beats:
+scene 21  # city, 424 to 440: the pair pitches up and climbs out of the street; from above a yard
+          # beside it we turn to follow. The buildings slice on the grid of quarter beats:
           # hardest on the kicks, less on the snares, least on the metal hits.
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
-position  0: -14; 8: -13; 16: -12 | 0: 12; 8: 14; 16: 16 | 0: -152; 8: -148; 16: -144
-rotation  0: -0.078125; 8: 0.65625; 16: 0.5 | 0: 2.875; 8: 1.84375; 16: 0.3125 | 0: 0; 8: -0.125; 16: 0
+position  0: -14; 8: -13; 16: -12 | 0: 16; 8: 20; 16: 22 | 0: -152; 8: -148; 16: -144
+rotation  0: -0.15625; 8: 0.234375; 16: 0.40234375 | 0: 2.875; 8: 2; 16: 0.3125 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0
@@ -389,13 +389,13 @@ AK        0: 0
 AJ        0: -2
 position  0: 0.5; 10: 0; 22: -0.5; 32: 0 | 0: 10; 10: 12; 22: 15; 32: 18 |
           0: -160; 10: -104; 22: -40; 32: 4
-rotation  0: -0.4375; 10: -0.46875; 22: -0.5; 32: -0.625 | 0: 3.15625; 10: 3.125; 22: 3.1875; 32: 3.15625 |
+rotation  0: -0.3125; 10: -0.34375; 22: -0.375; 32: -0.4375 | 0: 3.15625; 10: 3.125; 22: 3.1875; 32: 3.15625 |
           0: 0; 10: 0.0625; 22: -0.0625; 32: 0
 fov       0: 0.3125; 32: 0.1875 (ease)
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: 0; 16: 0 (ease); 28: 0.5 (ease); 32: 0.625
+AT        0: 0; 16: 0 (ease); 24: 0.375 (ease); 32: 0.5
 AP        0: 0.25; 32: 0.5 (ease)
 
 scene 23  # city, 472 to 488: the dark crafts, grown to full size, come up the street below us as
@@ -410,13 +410,13 @@ fov       0: 0.3125
 AC        12: 0 (ease); 16: 1 (ease)
 AD        0: 0
 AO        0: 0
-AT        0: 0.625; 16: 1 (ease)
+AT        0: 0.5; 16: 1 (ease)
 AP        0: 0.5; 16: 1 (ease)
 
 scene 24  # ring, 488 to 504: back at the towers, their windows dark; only the roof lights and the
           # axis line glow. Cut in from black on the returning pad at 488.
 position  0: -70; 16: -50 | 0: 4; 16: 8 | 0: -70; 16: -50
-rotation  0: 0.125; 16: 0.25 | 0: 0.78125; 16: 0.78125 | 0: 0; 16: 0
+rotation  0: 0.0625; 16: 0.125 | 0: 0.78125; 16: 0.78125 | 0: 0; 16: 0
 fov       0: 0.2578125
 AC        0: 0
 AD        0: 0
