@@ -341,7 +341,7 @@ AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hol
 AP        0: 0.25
 
 scene 20  # city, 408 to 424: the drums are back; high above the street ahead of the pair we sink
-          # towards it, looking back. The city stutters on the bar kicks and snares.
+          # towards it, looking back. The city stutters on the kicks.
 AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
