@@ -130,14 +130,14 @@ AT        0: 0
 AP        0: 0.25
 
 scene 7  # tunnel, 168 to 200: the drive. Backing down the tube ahead of one swaying craft that
-         # chases us 8 to 10 units away, its tail trailing off behind it.
+         # chases us 8 to 10 units away, seen from above against the lit water.
 AR        0: 1
 AH        0: 0
 AM        0: 0.25
 AS        0: 16; 16: 200; 32: 400
 AK        0: 1
-position  0: 0.5; 32: -0.5 | 0: 1; 32: 0.75 | 0: 12; 32: 108
-rotation  0: -0.125; 32: -0.0625 | 0: 3.15625; 32: 3.125 | 0: -0.0625 (ease); 32: 0.0625 (ease)
+position  0: 0.5; 32: -0.5 | 0: 2; 32: 1.75 | 0: 12; 32: 108
+rotation  0: -0.21875; 32: -0.1875 | 0: 3.15625; 32: 3.125 | 0: -0.0625 (ease); 32: 0.0625 (ease)
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
