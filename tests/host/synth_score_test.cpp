@@ -6,6 +6,7 @@
 
 #include "content/score_format.h"
 #include "synth/synth.h"
+#include "tests/host/lane_table.h"
 
 namespace {
 
@@ -196,24 +197,11 @@ TEST_F(SynthEncoder, RejectsScoresTheFormatCannotHold) {
 
 // The song's score has the fixed shape of its 23 lanes, whatever the music.
 TEST(SynthSongScore, LanesHaveTheSongsShape) {
-  struct Shape {
-    int instrument, fixedLength, entries, events, notes, firstSound, lastEvent;
-  };
-  const Shape shapes[] = {
-      {0, 0, 11, 103, 100, 3136, 4416}, {1, 1, 18, 39, 38, 32, 4352},    {1, 1, 18, 22, 21, 88, 1064},
-      {1, 1, 9, 13, 12, 92, 1065},      {1, 1, 3, 11, 10, 200, 672},     {1, 1, 2, 5, 4, 200, 657},
-      {1, 1, 2, 4, 3, 304, 656},        {2, 0, 19, 192, 174, 768, 4412}, {3, 8, 13, 41, 40, 480, 2808},
-      {4, 64, 1, 6, 5, 2368, 4032},     {5, 0, 8, 122, 66, 180, 1084},   {6, 0, 9, 268, 264, 1324, 4416},
-      {7, 0, 4, 169, 164, 1352, 4472},  {8, 0, 17, 831, 827, 1216, 4416}, {9, 4, 2, 257, 256, 3392, 4412},
-      {10, 0, 7, 118, 115, 2388, 4416}, {11, 1, 2, 252, 251, 1612, 2876}, {12, 0, 10, 332, 241, 1344, 4416},
-      {12, 0, 10, 332, 241, 1344, 4416}, {12, 0, 10, 332, 241, 1344, 4416}, {13, 0, 6, 19, 16, 768, 4460},
-      {13, 0, 3, 11, 8, 1024, 4440},    {13, 64, 6, 17, 16, 768, 4352},
-  };
   const score::Score& song = score::songScore();
   ASSERT_EQ(song.lanes.size(), 23u);
   for (size_t i = 0; i < song.lanes.size(); ++i) {
     const score::Lane& lane = song.lanes[i];
-    const Shape& s = shapes[i];
+    const LaneRow& s = kLaneTable[i];
     SCOPED_TRACE("lane " + std::to_string(i));
     EXPECT_EQ(lane.instrument, s.instrument);
     EXPECT_EQ(lane.fixedLength, s.fixedLength);
