@@ -21,15 +21,23 @@ void startupWait(uint32_t (*tickCount)()) {
   }
 }
 
+int precalculationScene() {
+  int scene = 0;
+  float local = 0.0f;
+  if (!timeline::selectScene(0.0f, scene, local)) return -1;
+  timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
+  return scene;
+}
+
+void runPrecalculation() {
+  const int scene = precalculationScene();
+  if (scene >= 0) passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
+}
+
 void prepareGraphics() {
   programs::buildPrograms();
   passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());
-  int scene = 0;
-  float local = 0.0f;
-  if (timeline::selectScene(0.0f, scene, local)) {
-    timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
-    passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
-  }
+  runPrecalculation();
 }
 
 bool drawFrame(float t) {

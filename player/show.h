@@ -17,6 +17,14 @@ bool startupWaitOver(uint32_t t0, uint32_t now);
 // Busy-waits on the given tick counter until startupWaitOver.
 void startupWait(uint32_t (*tickCount)());
 
+// Selects the scene at time 0 and evaluates its tracks; returns it, or -1
+// when no scene holds time 0.
+int precalculationScene();
+
+// The precalculation step: the pass list of the scene at time 0, run once
+// under the precalculation rule with aI = 0 (skipped when no scene holds 0).
+void runPrecalculation();
+
 // Start-up steps after the song render, up to and including the
 // precalculation step (used by the player and by the developer tool).
 void prepareGraphics();

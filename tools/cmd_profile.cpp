@@ -30,6 +30,7 @@
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/programs.h"
+#include "player/show.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
 #include "synth/synth.h"
@@ -131,10 +132,8 @@ int runProfile(int argc, char** argv) {
   // The start-up: programs, targets, then the precalculation step, timed.
   programs::buildPrograms();
   passes::createRenderTargets(width, height);
-  int scene = 0;
+  int scene = show::precalculationScene();
   float local = 0;
-  timeline::selectScene(0.0f, scene, local);
-  timeline::evaluateScene(scene, local, width, height);
   const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
 
   timeline::selectScene(beat, scene, local);

@@ -11,6 +11,7 @@
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/programs.h"
+#include "player/show.h"
 #include "player/timeline.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
@@ -57,12 +58,7 @@ int runStartup(int argc, char** argv) {
   passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());
   gl::core11.finish();
   step("render targets:");
-  int scene = 0;
-  float local = 0.0f;
-  if (timeline::selectScene(0.0f, scene, local)) {
-    timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
-    passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
-  }
+  show::runPrecalculation();
   gl::core11.finish();
   step("precalculation:");
   std::printf("total:           %8.3f s wall (plus the 250 ms start-up wait)\n", totalWall);

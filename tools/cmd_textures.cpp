@@ -22,6 +22,7 @@
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/programs.h"
+#include "player/show.h"
 #include "player/timeline.h"
 #include "tools/demotool.h"
 
@@ -105,10 +106,7 @@ int run(int argc, char** argv) {
   demotool::openGl(width, height);
   programs::buildPrograms();
   passes::createRenderTargets(width, height);
-  int scene = 0;
-  float local = 0;
-  timeline::selectScene(0.0f, scene, local);
-  timeline::evaluateScene(scene, local, width, height);
+  const int scene = show::precalculationScene();
 
   // Passes 0, 1 and 2 of every pass list draw targets 0, 1 and 2; each runs
   // exactly as in the precalculation step, timed to its completion.

@@ -140,12 +140,7 @@ bool rebuildPrograms(const std::string& dir) {
   }
   // The precalculated textures come from these programs too: draw them again
   // as the start-up does.
-  int scene = 0;
-  float local = 0.0f;
-  if (timeline::selectScene(0.0f, scene, local)) {
-    timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
-    passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
-  }
+  show::runPrecalculation();
   std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", kProgramCount, dir.c_str(), msSince(start));
   std::fflush(stdout);
   return true;
