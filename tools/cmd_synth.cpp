@@ -163,11 +163,10 @@ void renderTimed(int stem) {
 // song and prints the SHA-256 of the whole OutputBuffer, the render time and
 // each phase's CPU time; --from/--to (beats) choose the part written to the
 // WAV file; --reference renders with the literal kernels instead of the
-// fastest ones this processor offers. (--times is accepted and changes
-// nothing: the phases are always timed.)
+// fastest ones this processor offers.
 int runSong(int argc, char** argv) {
-  demotool::Options options(argc, argv, {"times", "reference"});
-  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "times", "reference"}))
+  demotool::Options options(argc, argv, {"reference"});
+  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "reference"}))
     return demotool::fail(options.error());
   const long stem = options.integer("stem", -1);
   const double fromBeat = options.number("from", 0.0);
