@@ -2,6 +2,7 @@
 //   Voice/<level>/<instrument>   partial updates per second of one voice
 //   Reverb/<fast>                the 64 comb passes over a stretch of the song's dry mix
 //   CombPass, MixNote            the literal pass and note mixing
+//   VoiceSetup                   the extended-precision set-up of every pitch the song plays
 // Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N
 // on a shared machine: reference and fast then alternate, and the minimum of
 // the CPU times is the steadiest figure.
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "content/score_format.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 
@@ -121,6 +123,25 @@ void BM_MixNote(benchmark::State& state) {
   state.SetLabel("note frames");
 }
 BENCHMARK(BM_MixNote)->Unit(benchmark::kMillisecond);
+
+// The set-up (layer and partial records) of every played pitch of every
+// instrument, as one song render runs it.
+void BM_VoiceSetup(benchmark::State& state) {
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  int64_t partials = 0;
+  for (auto _ : state) {
+    partials = 0;
+    for (int k = 0; k < synth::kInstrumentCount; ++k)
+      for (int pitch : lists[k].pitches)
+        partials += synth::setupPartials(pitch, synth::InstrumentTable[k], synth::PartialTable);
+    benchmark::DoNotOptimize(synth::PartialTable);
+  }
+  state.SetItemsProcessed(state.iterations() * partials);
+  state.SetLabel("partials set up");
+}
+BENCHMARK(BM_VoiceSetup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
