@@ -22,6 +22,9 @@ void startupWait(uint32_t (*tickCount)()) {
 }
 
 int precalculationScene() {
+  // The timeline's extended-precision sines need the 64-bit significand; this
+  // thread sets it itself rather than rely on the song render's thread.
+  synth::setFpuDefaultState();
   int scene = 0;
   float local = 0.0f;
   if (!timeline::selectScene(0.0f, scene, local)) return -1;

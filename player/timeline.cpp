@@ -3,9 +3,7 @@
 #include "content/strings.h"
 #include "content/timeline_data.h"
 
-#if !(defined(__i386__) || defined(__x86_64__)) || !defined(__GNUC__)
-#error "the camera sines use the x87 fsin instruction (GCC on x86)"
-#endif
+#include "synth/extended_math.h"
 
 namespace timeline {
 
@@ -15,24 +13,15 @@ float fieldOfView[2];
 
 namespace {
 
-// x87 fsin on the 64-bit-significand register format. Both builds (x86-64
-// Linux and 32-bit Windows) run the same instruction, so they agree bit for
-// bit; the C libraries' sinl would not. fsin's result does not depend on the
-// control word's precision field.
-long double sineExtended(long double x) {
-  long double r;
-  __asm__("fsin" : "=t"(r) : "0"(x));
-  return r;
-}
-
 // sin(x + pi/2) with the sum rounded to single precision first.
 constexpr float kQuarterTurn = 1.5707964f;
 
 }  // namespace
 
-// The single-precision sine is the extended-precision x87 sine rounded once to
-// float, which is the correctly rounded float sine except in rare near-ties.
-float sineSingle(float x) { return static_cast<float>(sineExtended(x)); }
+// The single-precision sine is the correctly rounded extended-precision sine
+// rounded once to float (basic operations only, so the same bits on every
+// processor; the caller's control word must select the 64-bit significand).
+float sineSingle(float x) { return static_cast<float>(synth::sinExtended(x)); }
 
 void rotationMatrix(float x0, float x1, float x2, float m[16]) {
   // Ry(x1) . Rx(-x0) . Rz(-x2); each cosine is the sine of the angle plus
@@ -57,10 +46,10 @@ void rotationMatrix(float x0, float x1, float x2, float m[16]) {
 void fieldOfViewPair(float v, int screenWidth, int screenHeight, float out[2]) {
   // tan v: the extended sine over the single-precision cosine, divided in
   // extended precision and rounded once to single. The division follows the
-  // x87 precision field, 64 bits here: the song render sets it before the
-  // first frame, and both builds' runtimes start with it.
+  // x87 precision field, 64 bits here: the player sets it before its first
+  // evaluation (show::precalculationScene), the tools before theirs.
   const float cosine = sineSingle(v + kQuarterTurn);
-  const float tangent = static_cast<float>(sineExtended(v) / static_cast<long double>(cosine));
+  const float tangent = static_cast<float>(synth::sinExtended(v) / static_cast<long double>(cosine));
   const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
   out[0] = aspect * tangent;
   out[1] = tangent;

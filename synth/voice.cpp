@@ -5,6 +5,7 @@
 // phase; synthesis (double precision) rotates every partial's phasor once per
 // frame, weighs it by the two gliding spectral edges, sums and normalises.
 #include "synth/synth.h"
+#include "synth/extended_math.h"
 #include "synth/voice_fast.h"
 #include "synth/x87.h"
 
@@ -40,10 +41,10 @@ LayerSetup setupLayer(const Instrument& in, int layer) {
   const long double twelve = State.semitonesPerOctave;
   LayerSetup L;
   L.a = absExtended(randomValue(layer, in, 0));
-  L.M = x87::exp2(L.a * static_cast<long double>(in.layerSpread) / twelve);
+  L.M = exp2Extended(L.a * static_cast<long double>(in.layerSpread) / twelve);
   L.H = L.M + (x87::roundEven(L.M) - L.M) * static_cast<long double>(in.harmonicity);
-  L.S = twelve * x87::log2(L.H);
-  L.A = x87::exp2(L.S * static_cast<long double>(in.spectralSlope) / twelve);
+  L.S = twelve * log2Extended(L.H);
+  L.A = exp2Extended(L.S * static_cast<long double>(in.spectralSlope) / twelve);
   L.amp = L.A * randomValue(layer, in, 1);
   // The 4096th root as twelve successive square roots.
   L.G = L.a * static_cast<long double>(in.decayRange) + static_cast<long double>(in.decayBase);
@@ -56,13 +57,16 @@ PartialSetup setupPartial(const Instrument& in, int layer, const LayerSetup& L, 
   const long double one = State.unitPair[0];
   PartialSetup P;
   P.T = L.S + randomValue(layer, in, 2 + 2 * j) * static_cast<long double>(in.detune);
-  P.omega = x87::exp2((P.T + static_cast<long double>(pitch)) / twelve) * static_cast<long double>(State.baseStep);
-  P.phi = x87::pi() * randomValue(layer, in, 3 + 2 * j);  // pi as fldpi loads it
+  P.omega = exp2Extended((P.T + static_cast<long double>(pitch)) / twelve) * static_cast<long double>(State.baseStep);
+  P.phi = kPiExtended * randomValue(layer, in, 3 + 2 * j);
+  long double sine, cosine;
   Partial& p = P.record;
-  p.rotatorRe = static_cast<double>(L.G * x87::cos(P.omega));
-  p.rotatorIm = static_cast<double>(L.G * x87::sin(P.omega));
-  p.phasorRe = static_cast<double>(L.amp * x87::cos(P.phi));
-  p.phasorIm = static_cast<double>(L.amp * x87::sin(P.phi));
+  sinCosExtended(P.omega, sine, cosine);
+  p.rotatorRe = static_cast<double>(L.G * cosine);
+  p.rotatorIm = static_cast<double>(L.G * sine);
+  sinCosExtended(P.phi, sine, cosine);
+  p.phasorRe = static_cast<double>(L.amp * cosine);
+  p.phasorIm = static_cast<double>(L.amp * sine);
   p.gainA = static_cast<double>(one + (P.T - static_cast<long double>(in.edgeAPivot)) *
                                           static_cast<long double>(in.edgeASlope));
   p.gainB = static_cast<double>(one + (P.T - static_cast<long double>(in.edgeBPivot)) *
