@@ -3,6 +3,7 @@
 #include "synth/voice_fast.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "synth/cpu_features.h"
 #include "synth/voice_fast_job.h"
@@ -45,6 +46,16 @@ const char* kernelLevelName(KernelLevel level) {
     case KernelLevel::Avx512: return "avx512";
   }
   return "?";
+}
+
+bool kernelLevelFromName(const char* name, KernelLevel& level) {
+  const KernelLevel all[] = {KernelLevel::Reference, KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512};
+  for (KernelLevel l : all)
+    if (std::strcmp(name, kernelLevelName(l)) == 0) {
+      level = l;
+      return true;
+    }
+  return false;
 }
 
 bool kernelLevelAvailable(KernelLevel level) {

@@ -26,6 +26,8 @@ namespace synth {
 enum class KernelLevel { Reference, Sse2, Avx2, Avx512 };
 
 const char* kernelLevelName(KernelLevel level);
+// The level named "reference", "sse2", "avx2" or "avx512"; false for any other name.
+bool kernelLevelFromName(const char* name, KernelLevel& level);
 KernelLevel bestKernelLevel();           // what this processor and OS offer
 bool kernelLevelAvailable(KernelLevel level);
 KernelLevel kernelLevel();               // the level renderVoice and applyReverb use

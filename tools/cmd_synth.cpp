@@ -159,15 +159,22 @@ void renderTimed(int stem) {
   synth::setVoiceObserver(nullptr);
 }
 
-// song [--wav FILE] [--stem K] [--from B] [--to B] [--reference]: renders the
+// song [--wav FILE] [--stem K] [--from B] [--to B] [--level L]: renders the
 // song and prints the SHA-256 of the whole OutputBuffer, the render time and
 // each phase's CPU time; --from/--to (beats) choose the part written to the
-// WAV file; --reference renders with the literal kernels instead of the
-// fastest ones this processor offers.
+// WAV file; --level picks the kernels (reference: the literal loops; default:
+// the fastest this processor offers) and refuses one it cannot run.
 int runSong(int argc, char** argv) {
-  demotool::Options options(argc, argv, {"reference"});
-  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "reference"}))
+  demotool::Options options(argc, argv);
+  if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "level"}))
     return demotool::fail(options.error());
+  synth::KernelLevel level = synth::bestKernelLevel();
+  if (options.has("level")) {
+    const std::string name = options.get("level");
+    if (!synth::kernelLevelFromName(name.c_str(), level))
+      return demotool::fail("--level must be reference, sse2, avx2 or avx512");
+    if (!synth::kernelLevelAvailable(level)) return demotool::fail("--level " + name + ": this processor cannot run it");
+  }
   const long stem = options.integer("stem", -1);
   const double fromBeat = options.number("from", 0.0);
   const double toBeat = options.number("to", synth::kSongFrames / 15120.0);
@@ -180,7 +187,7 @@ int runSong(int argc, char** argv) {
   if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
 
   synth::ensureRandomTable();
-  synth::setKernelLevel(options.has("reference") ? synth::KernelLevel::Reference : synth::bestKernelLevel());
+  synth::setKernelLevel(level);
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
   if (isatty(2)) std::fprintf(stderr, "rendering the song...\n");
   const Stopwatch watch;
@@ -198,6 +205,6 @@ int runSong(int argc, char** argv) {
 const demotool::Command regTable{"random-table", "random-table [--from I] [--count N]", &runRandomTable};
 const demotool::Command regReverb{"reverb-lengths", "reverb-lengths", &runReverbLengths};
 const demotool::Command regVoice{"voice", "voice --instrument K --pitch P [--frames N] --out FILE", &runVoice};
-const demotool::Command regSong{"song", "song [--wav FILE] [--stem K] [--from B] [--to B] [--reference]", &runSong};
+const demotool::Command regSong{"song", "song [--wav FILE] [--stem K] [--from B] [--to B] [--level reference|sse2|avx2|avx512]", &runSong};
 
 }  // namespace

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "content/score_format.h"
+#include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 
@@ -22,6 +26,20 @@ TEST(SynthSha256, KnownDigests) {
       {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
   };
   for (const Case& c : cases) EXPECT_EQ(synth::sha256Hex(c.input.data(), c.input.size()), c.digest);
+}
+
+// The README quotes the song's digest for anyone to compare a build with; it
+// must be the golden one.
+TEST(SynthGoldens, ReadmeQuotesTheGoldenSongDigest) {
+  std::ifstream in(DEMO_SOURCE_DIR "/README.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(readme, match, std::regex("sha256: ([0-9a-f]{64})"))) << "no digest in README.md";
+  const std::string golden = goldens::stored("song");
+  ASSERT_EQ(golden.size(), 64u) << "no song digest in tests/goldens/synth.txt";
+  EXPECT_EQ(match[1].str(), golden) << "README.md quotes another digest than tests/goldens/synth.txt";
 }
 
 // Frame just after the last note of the song ends.
@@ -44,6 +62,7 @@ TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
   synth::resetSynth();
   synth::renderSong();
   const std::string first = synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+  goldens::expectDigest("song", first);
 
   // Every instrument is mono: both channels of DryMix agree at every frame.
   int64_t mismatched = 0;

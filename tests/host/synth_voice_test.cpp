@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 
@@ -198,32 +199,16 @@ TEST_F(SynthVoice, RenderVoiceFillsBothHalvesOfEachFrame) {
 }
 
 // Golden voices: the first 4096 frames of each song instrument's first pitch,
-// hashed. They freeze the precision choices (extended set-up, double
-// synthesis) that both builds share; a fast kernel must keep them. When a
-// deliberate change moves them, the failure prints the new digest to review
-// and paste.
+// hashed, against tests/goldens/synth.txt. They freeze the precision choices
+// (extended set-up, double synthesis) that both builds share; a fast kernel
+// must keep them.
 TEST_F(SynthVoice, GoldenVoicesOfTheSongInstruments) {
-  const char* golden[synth::kInstrumentCount] = {
-      "4972454b3cb1fb2c7928bdc8feb1b03743e71792b2ab0447a79d4b1c6ce33d65",  // 0
-      "57d979d620b7b515878223b265f82aab325f9438d7d613d5567f1c0ca32b7d51",  // 1
-      "01c1e1df4ade25197545ddf6e2d1fa7c068587f8ac997ab09d63f6cdc7b56d83",  // 2
-      "06f34522b374469a1cfb9ed02daf1e6e224ec3f1cb38a1b199a3f83b1b1829e5",  // 3
-      "8ef750edc379964b81c6179c6de742d13da4e1db9722077da6c3c13ca7e5f57a",  // 4
-      "82b22d650c461d2149076867eddaf28a6f436f52297e48370b29cec00384bc38",  // 5
-      "57fe9541e8134948885b078854648a8bd04d79aedb346e98ef23b8fdab2988e8",  // 6
-      "89822d6fe248c51fa6ec02c30c2ad8721c88236b9bba6eaa3d67ddc031f07fd1",  // 7
-      "ca8289998266c9d67157e5b523328cc416d3af484638de771ba76ba0fce509d1",  // 8
-      "478389bc9d6986c1d59ae72bf3ab9cc28322b9b0f3e97ed8591c1396d7af3bc1",  // 9
-      "0fb650857d26a90b34b17416664a6aed17ec65842d4b85430eaf4b1db4c16fc3",  // 10
-      "5fdf7e229550d0617a6c99d9b839d2de3488e37430a4abc045852c3843d66d08",  // 11
-      "d9fd2e226a9e138eb588e3d09ab698ef63b4c73f8480c5c21393dca088dbb4a2",  // 12
-      "a020e2a7466b7b447da03693f6c39bd896788dbc1a737ef6c6df0020505c5318",  // 13
-  };
   const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
   for (int k = 0; k < synth::kInstrumentCount; ++k) {
-    const std::vector<double> v = synthesize(synth::InstrumentTable[k], lists[k].pitches[0], 4096);
-    EXPECT_EQ(synth::sha256Hex(v.data(), v.size() * sizeof(double)), golden[k])
-        << "instrument " << k << ", pitch " << lists[k].pitches[0];
+    const int pitch = lists[k].pitches[0];
+    const std::vector<double> v = synthesize(synth::InstrumentTable[k], pitch, 4096);
+    goldens::expectDigest("voice " + std::to_string(k) + " pitch " + std::to_string(pitch),
+                          synth::sha256Hex(v.data(), v.size() * sizeof(double)));
   }
 }
 

@@ -1,9 +1,9 @@
-// synth_hash.exe [--reference | --level sse2|avx2|avx512]: renders the song on the Windows build and
-// prints the same "sha256: <hex>" line as `demotool song`, so a test under
-// Wine can compare the two builds bit for bit. Then the kernel level, the
-// render time and the render's CPU time (the steadier figure on a shared
-// machine); --reference renders with the literal kernels, --level with the
-// named fast kernels (if the processor offers them).
+// synth_hash.exe [--level reference|sse2|avx2|avx512]: renders the song on the
+// Windows build and prints the same "sha256: <hex>" line as `demotool song`,
+// so a test under Wine can compare the two builds bit for bit. Then the kernel
+// level, the render time and the render's CPU time (the steadier figure on a
+// shared machine). Without --level it uses the fastest kernels the processor
+// offers; a level it cannot run ends with a one-line reason and code 2.
 #include <windows.h>
 
 #include <chrono>
@@ -29,10 +29,19 @@ double threadCpuSeconds() {
 
 int main(int argc, char** argv) {
   synth::KernelLevel level = synth::bestKernelLevel();
-  if (argc > 1 && std::strcmp(argv[1], "--reference") == 0) level = synth::KernelLevel::Reference;
-  if (argc > 2 && std::strcmp(argv[1], "--level") == 0)
-    for (synth::KernelLevel l : {synth::KernelLevel::Sse2, synth::KernelLevel::Avx2, synth::KernelLevel::Avx512})
-      if (std::strcmp(argv[2], synth::kernelLevelName(l)) == 0) level = l;
+  if (argc == 3 && std::strcmp(argv[1], "--level") == 0) {
+    if (!synth::kernelLevelFromName(argv[2], level)) {
+      std::fprintf(stderr, "synth_hash: --level must be reference, sse2, avx2 or avx512\n");
+      return 2;
+    }
+    if (!synth::kernelLevelAvailable(level)) {
+      std::fprintf(stderr, "synth_hash: --level %s: this processor cannot run it\n", argv[2]);
+      return 2;
+    }
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: synth_hash [--level reference|sse2|avx2|avx512]\n");
+    return 2;
+  }
   synth::setKernelLevel(level);
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
