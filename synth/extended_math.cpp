@@ -148,7 +148,7 @@ inline Dd negate(Dd a) { return {-a.hi, -a.lo}; }
 // sum over n of coefficient[first + step*n] * z^n for n = 0 ... count-1: the
 // terms from `head` on in long double (they are below 2^-50 of the sum), the
 // leading ones on pairs. sign alternates the coefficients when -1.
-Dd series(const Dd* coefficient, int first, int step, int head, int count, Dd z, int sign) {
+Dd series(const Dd* coefficient, int first, int step, int head, int count, const Dd& z, int sign) {
   auto signed_ = [&](int n) {
     const Dd c = coefficient[first + step * n];
     return (sign < 0 && (n & 1)) ? negate(c) : c;
@@ -161,7 +161,7 @@ Dd series(const Dd* coefficient, int first, int step, int head, int count, Dd z,
 }
 
 // sin r and cos r for |r| below about 0.8, r given as a pair.
-void sinCosReduced(Dd r, Dd& sine, Dd& cosine) {
+void sinCosReduced(const Dd& r, Dd& sine, Dd& cosine) {
   const Dd z = multiply(r, r);
   // sin r = r * sum (-1)^n z^n/(2n+1)!, cos r = sum (-1)^n z^n/(2n)!; with
   // |z| < 0.65 the terms from n = 8 (sine) and n = 9 (cosine) are below

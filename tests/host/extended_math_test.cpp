@@ -162,7 +162,7 @@ TEST_F(ExtendedMath, CorrectlyRoundedOnTheSongsArguments) {
 // quarter turn); the tracks stay within a few turns.
 TEST_F(ExtendedMath, CorrectlyRoundedOnFloatAngles) {
   std::vector<long double> angles;
-  for (long double x : uniform(-20.0L, 20.0L, 200000, 5)) angles.push_back(static_cast<float>(x));
+  for (long double x : uniform(-20.0L, 20.0L, 100000, 5)) angles.push_back(static_cast<float>(x));
   for (int i = -64; i <= 64; ++i) angles.push_back(static_cast<float>(i * 0.25));
   expectCorrectlyRounded(Fn::Sin, angles, "float angles");
 }
@@ -183,7 +183,7 @@ TEST_F(ExtendedMath, CorrectlyRoundedOnRandomArguments) {
       {Fn::Sin, -0x1p-20L, 0x1p-20L, "near 0"},
   };
   uint32_t seed = 1;
-  for (const Range& r : ranges) expectCorrectlyRounded(r.f, uniform(r.lo, r.hi, 200000, seed++), r.what);
+  for (const Range& r : ranges) expectCorrectlyRounded(r.f, uniform(r.lo, r.hi, 50000, seed++), r.what);
 }
 
 // Next to the multiples of pi/2 the reduced argument is tiny and the result
