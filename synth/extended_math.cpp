@@ -26,9 +26,49 @@ constexpr Dd kLog2E = {0xB8AA3B295C17F0BCp-63L, -0x82F0025F2DC582EEp-128L};
 constexpr long double kTwoOverPi = 0xA2F9836E4E44152Ap-64L;
 // pi/2 as seven pieces of 32 bits, largest first
 constexpr long double kHalfPiPieces[7] = {0xC90FDAA2p-31L, 0x85A308D3p-65L, 0x98CC5170p-100L, 0xDC1CD129p-135L, 0x93822299p-173L, 0xF31D0082p-205L, 0xEFA98EC4p-237L};
-// 1/n!, n = 0 ... 34
-constexpr Dd kInverseFactorial[35] = {
+// (-1)^n / (2n+1)!, n = 0 ... 16
+constexpr Dd kSineSeries[17] = {
     {0x8000000000000000p-63L, 0.0L},
+    {-0xAAAAAAAAAAAAAAABp-66L, 0xAAAAAAAAAAAAAAABp-131L},
+    {0x8888888888888889p-70L, -0xEEEEEEEEEEEEEEEFp-135L},
+    {-0xD00D00D00D00D00Dp-76L, -0xD00D00D00D00D00Dp-148L},
+    {0xB8EF1D2AB6399C7Dp-82L, 0xAC1C88E500171DE4p-147L},
+    {-0xD7322B3FAA271C7Fp-89L, -0xE8FC9706FB8E3C40p-155L},
+    {0xB092309D43684BE5p-96L, 0xE0CC748EBDA134EDp-163L},
+    {-0xD73F9F399DC0F88Fp-104L, 0xF3529E22E6A02DC3p-170L},
+    {0xCA963B81856A5359p-112L, 0xC0A32EEE35FFD4EFp-178L},
+    {-0x97A4DA340A0AB926p-120L, -0xA1EC3B7B9674B57Fp-185L},
+    {0xB8DC77B6E7AB8C5Fp-129L, 0xF146FCEE6E452185p-194L},
+    {-0xBB0DA098B1C0CECCp-138L, 0x8F1F645013B0CF65p-204L},
+    {0x9F9E66E8B2FD46A7p-147L, 0x894832EEDE217128p-213L},
+    {-0xE8D58E16E6751905p-157L, -0x9A18F15D427734A0p-222L},
+    {0x92CFCC5A1AC56BD6p-166L, -0xE78C44C876B714CDp-234L},
+    {-0xA1A6973C1FADE217p-176L, -0xF7237D35FE1C89DBp-244L},
+    {0x9CC092A6E86A8DAAp-186L, -0xFA6400AD17BB055Ep-252L},
+};
+// (-1)^n / (2n)!, n = 0 ... 17
+constexpr Dd kCosineSeries[18] = {
+    {0x8000000000000000p-63L, 0.0L},
+    {-0x8000000000000000p-64L, 0.0L},
+    {0xAAAAAAAAAAAAAAABp-68L, -0xAAAAAAAAAAAAAAABp-133L},
+    {-0xB60B60B60B60B60Bp-73L, -0xC16C16C16C16C16Cp-138L},
+    {0xD00D00D00D00D00Dp-79L, 0xD00D00D00D00D00Dp-151L},
+    {-0x93F27DBBC4FAE397p-85L, -0xF016D3EA6678E4B6p-150L},
+    {0x8F76C77FC6C4BDAAp-92L, 0x9B530F59FD097D80p-158L},
+    {-0xC9CBA54603E4E906p-100L, 0xA41D7440B8362AE6p-166L},
+    {0xD73F9F399DC0F88Fp-108L, -0xF3529E22E6A02DC3p-174L},
+    {-0xB413C31DCBECBBDEp-116L, 0xFFB7795D3D55687Ap-181L},
+    {0xF2A15D201011283Dp-125L, 0x9CAD2BF8F0BABBFEp-190L},
+    {-0x8671CB6DBFC294A3p-133L, 0xF36F480CC7138A88p-198L},
+    {0xF96780CB97ABBE65p-143L, 0x9680CF953B1440CEp-209L},
+    {-0xC4742FE35272CD1Cp-152L, -0xF2050BA6B0149467p-217L},
+    {0x850C5131A842E9BAp-161L, -0xE8EB8F2AD5CAF56Dp-228L},
+    {-0x9C9962823EB07306p-171L, -0xADED4C2989C574B2p-236L},
+    {0xA1A6973C1FADE217p-181L, 0xF7237D35FE1C89DBp-249L},
+    {-0x9388118E07EBD0A0p-191L, 0xEBA96A0C5291E6EFp-257L},
+};
+// 1 / (n+1)!, n = 0 ... 15
+constexpr Dd kExpm1Series[16] = {
     {0x8000000000000000p-63L, 0.0L},
     {0x8000000000000000p-64L, 0.0L},
     {0xAAAAAAAAAAAAAAABp-66L, -0xAAAAAAAAAAAAAAABp-131L},
@@ -45,27 +85,9 @@ constexpr Dd kInverseFactorial[35] = {
     {0xC9CBA54603E4E906p-100L, -0xA41D7440B8362AE6p-166L},
     {0xD73F9F399DC0F88Fp-104L, -0xF3529E22E6A02DC3p-170L},
     {0xD73F9F399DC0F88Fp-108L, -0xF3529E22E6A02DC3p-174L},
-    {0xCA963B81856A5359p-112L, 0xC0A32EEE35FFD4EFp-178L},
-    {0xB413C31DCBECBBDEp-116L, -0xFFB7795D3D55687Ap-181L},
-    {0x97A4DA340A0AB926p-120L, 0xA1EC3B7B9674B57Fp-185L},
-    {0xF2A15D201011283Dp-125L, 0x9CAD2BF8F0BABBFEp-190L},
-    {0xB8DC77B6E7AB8C5Fp-129L, 0xF146FCEE6E452185p-194L},
-    {0x8671CB6DBFC294A3p-133L, -0xF36F480CC7138A88p-198L},
-    {0xBB0DA098B1C0CECCp-138L, -0x8F1F645013B0CF65p-204L},
-    {0xF96780CB97ABBE65p-143L, 0x9680CF953B1440CEp-209L},
-    {0x9F9E66E8B2FD46A7p-147L, 0x894832EEDE217128p-213L},
-    {0xC4742FE35272CD1Cp-152L, 0xF2050BA6B0149467p-217L},
-    {0xE8D58E16E6751905p-157L, 0x9A18F15D427734A0p-222L},
-    {0x850C5131A842E9BAp-161L, -0xE8EB8F2AD5CAF56Dp-228L},
-    {0x92CFCC5A1AC56BD6p-166L, -0xE78C44C876B714CDp-234L},
-    {0x9C9962823EB07306p-171L, 0xADED4C2989C574B2p-236L},
-    {0xA1A6973C1FADE217p-176L, 0xF7237D35FE1C89DBp-244L},
-    {0xA1A6973C1FADE217p-181L, 0xF7237D35FE1C89DBp-249L},
-    {0x9CC092A6E86A8DAAp-186L, -0xFA6400AD17BB055Ep-252L},
-    {0x9388118E07EBD0A0p-191L, -0xEBA96A0C5291E6EFp-257L},
 };
-// 1/(2k+1), k = 0 ... 24
-constexpr Dd kInverseOdd[25] = {
+// 1 / (2k+1), k = 0 ... 24
+constexpr Dd kAtanhSeries[25] = {
     {0x8000000000000000p-63L, 0.0L},
     {0xAAAAAAAAAAAAAAABp-65L, -0xAAAAAAAAAAAAAAABp-130L},
     {0xCCCCCCCCCCCCCCCDp-66L, -0xCCCCCCCCCCCCCCCDp-132L},
@@ -138,25 +160,24 @@ inline Dd multiply(Dd a, Dd b) {
   return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-inline Dd multiply(Dd a, long double b) {
-  const Dd p = twoProduct(a.hi, b);
-  return fastTwoSum(p.hi, p.lo + a.lo * b);
-}
-
-inline Dd negate(Dd a) { return {-a.hi, -a.lo}; }
-
-// sum over n of coefficient[first + step*n] * z^n for n = 0 ... count-1: the
-// terms from `head` on in long double (they are below 2^-50 of the sum), the
-// leading ones on pairs. sign alternates the coefficients when -1.
-Dd series(const Dd* coefficient, int first, int step, int head, int count, const Dd& z, int sign) {
-  auto signed_ = [&](int n) {
-    const Dd c = coefficient[first + step * n];
-    return (sign < 0 && (n & 1)) ? negate(c) : c;
-  };
+// sum over n of c[n] * z^n for n = 0 ... count-1: the terms from `head` on in
+// long double (each series below puts them under 2^-53 of the sum), the
+// leading ones on pairs. Each pair step adds acc*z to a coefficient at least
+// three times its size, so the sum needs no second correction (no cancellation),
+// and z is split once for all the steps.
+Dd series(const Dd* c, int head, int count, const Dd& z) {
   long double tail = 0.0L;
-  for (int n = count - 1; n >= head; --n) tail = tail * z.hi + signed_(n).hi;
+  for (int n = count - 1; n >= head; --n) tail = tail * z.hi + c[n].hi;
+  const Dd zHalves = split(z.hi);
   Dd acc = {tail, 0.0L};
-  for (int n = head - 1; n >= 0; --n) acc = add(multiply(acc, z), signed_(n));
+  for (int n = head - 1; n >= 0; --n) {
+    const long double p = acc.hi * z.hi;
+    const Dd a = split(acc.hi);
+    const long double pError =
+        ((a.hi * zHalves.hi - p) + a.hi * zHalves.lo + a.lo * zHalves.hi) + a.lo * zHalves.lo;
+    const Dd s = twoSum(c[n].hi, p);
+    acc = fastTwoSum(s.hi, s.lo + (c[n].lo + (pError + (acc.hi * z.lo + acc.lo * z.hi))));
+  }
   return acc;
 }
 
@@ -166,8 +187,8 @@ void sinCosReduced(const Dd& r, Dd& sine, Dd& cosine) {
   // sin r = r * sum (-1)^n z^n/(2n+1)!, cos r = sum (-1)^n z^n/(2n)!; with
   // |z| < 0.65 the terms from n = 8 (sine) and n = 9 (cosine) are below
   // 2^-53 and the last ones below 2^-125.
-  sine = multiply(series(kInverseFactorial, 1, 2, 8, 17, z, -1), r);
-  cosine = series(kInverseFactorial, 0, 2, 9, 18, z, -1);
+  sine = multiply(series(kSineSeries, 8, 17, z), r);
+  cosine = series(kCosineSeries, 9, 18, z);
 }
 
 // The nearest long double to a pair (hi already is, once the pair is normalised).
@@ -224,7 +245,7 @@ long double exp2Extended(long double x) {
   // of the sum, the last below 2^-124), then four squarings of 1 + e kept in
   // the form e: (1 + e)^2 - 1 = e*(2 + e).
   const Dd u = {t.hi * 0.0625L, t.lo * 0.0625L};
-  Dd e = multiply(series(kInverseFactorial, 1, 1, 7, 16, u, 1), u);
+  Dd e = multiply(series(kExpm1Series, 7, 16, u), u);
   for (int i = 0; i < 4; ++i) e = multiply(e, add(e, 2.0L));
   return x87::scale(rounded(add(e, 1.0L)), n);
 }
@@ -255,7 +276,7 @@ long double log2Extended(long double x) {
   const Dd s = fastTwoSum(q, remainder / denominator.hi);
   // atanh s = s * sum z^k/(2k+1), z = s^2 < 0.03: terms from k = 10 on are
   // below 2^-54 of the sum, the last below 2^-125.
-  const Dd atanh = multiply(series(kInverseOdd, 0, 1, 10, 25, multiply(s, s), 1), s);
+  const Dd atanh = multiply(series(kAtanhSeries, 10, 25, multiply(s, s)), s);
   const Dd log2m = multiply(atanh, Dd{kLog2E.hi * 2.0L, kLog2E.lo * 2.0L});
   return rounded(add(log2m, n));
 }

@@ -52,11 +52,16 @@ for i in range(7):
     pieces.append(literal(top, e - 32))
     rest -= mpf(top) * mpf(2) ** (e - 32)
 print("// pi/2 as seven pieces of 32 bits, largest first\nconstexpr long double kHalfPiPieces[7] = {" + ", ".join(pieces) + "};")
-print("// 1/n!, n = 0 ... 34\nconstexpr Dd kInverseFactorial[35] = {")
-for n in range(35):
-    print(f"    {pair(1 / factorial(n))},")
-print("};")
-print("// 1/(2k+1), k = 0 ... 24\nconstexpr Dd kInverseOdd[25] = {")
-for k in range(25):
-    print(f"    {pair(mpf(1) / (2 * k + 1))},")
-print("};")
+
+
+def table(name, comment, values):
+    print(f"// {comment}\nconstexpr Dd {name}[{len(values)}] = {{")
+    for v in values:
+        print(f"    {pair(v)},")
+    print("};")
+
+
+table("kSineSeries", "(-1)^n / (2n+1)!, n = 0 ... 16", [mpf(-1) ** n / factorial(2 * n + 1) for n in range(17)])
+table("kCosineSeries", "(-1)^n / (2n)!, n = 0 ... 17", [mpf(-1) ** n / factorial(2 * n) for n in range(18)])
+table("kExpm1Series", "1 / (n+1)!, n = 0 ... 15", [1 / factorial(n + 1) for n in range(16)])
+table("kAtanhSeries", "1 / (2k+1), k = 0 ... 24", [mpf(1) / (2 * k + 1) for k in range(25)])
