@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "content/content.h"
 #include "content/score_format.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
@@ -145,4 +146,11 @@ BENCHMARK(BM_VoiceSetup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  synth::loadSong(content::song());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

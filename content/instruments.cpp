@@ -5,6 +5,7 @@
 // value (an attack that opens fully at the note's second frame).
 #include <limits>
 
+#include "content/score_format.h"
 #include "synth/synth.h"
 
 namespace synth {

@@ -7,15 +7,11 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kStringCount = 44;
-constexpr int kFragmentSlots = 52;
-constexpr int kProgramCount = 16;
+#include "player/player.h"
 
-// StringTable indices of the names that tracks refer to.
+// StringTable indices of the uniform names that tracks refer to (the camera
+// tracks' names, 21 to 23, are the player's).
 enum StringIndex : int32_t {
-  kStrCameraPosition = 21,
-  kStrCameraRotation = 22,
-  kStrFieldOfView = 23,
   kStrAC = 24,
   kStrAD = 25,
   kStrAO = 26,
@@ -31,11 +27,6 @@ enum StringIndex : int32_t {
   kStrAG = 41,
   kStrAN = 42,
   kStrAI = 43,
-};
-
-struct ProgramDesc {
-  int32_t fragmentCount;  // number of FragmentList slots
-  int32_t firstSlot;      // first FragmentList slot
 };
 
 extern const char* const StringTable[kStringCount];

@@ -15,7 +15,7 @@ const int32_t scenePassLists[kSceneCount] = {
 };
 
 // (offset of the scene's first Track in 32-bit integers = 10 x its index, Track count).
-const int32_t sceneTrackRanges[kSceneCount][2] = {
+const SceneTracks sceneTrackRanges[kSceneCount] = {
     {0, 8},      //  0 ring: intro over the towers
     {80, 11},    //  1 tunnel
     {190, 11},   //  2 tunnel

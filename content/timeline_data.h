@@ -29,14 +29,14 @@
 
 namespace showdata {
 
-constexpr int kSceneCount = 26;
+constexpr int kSceneCount = ::kSceneCount;
 constexpr int kTrackCount = 307;
 constexpr int kMaxTracksPerScene = 16;
-constexpr int kIntsPerTrack = 10;
+constexpr int kIntsPerTrack = ::kIntsPerTrack;
 
 extern const float sceneStarts[kSceneCount + 1];
 extern const int32_t scenePassLists[kSceneCount];
-extern const int32_t sceneTrackRanges[kSceneCount][2];  // (offset in ints, track count)
+extern const SceneTracks sceneTrackRanges[kSceneCount];
 
 // The packed show, defined in keys.cpp from the authored text.
 extern const Track* const trackTable;    // kTrackCount records

@@ -1,9 +1,7 @@
 #include "player/passes.h"
 
-#include "content/font_text.h"
-#include "content/passes.h"
-#include "content/strings.h"
 #include "player/gl.h"
+#include "player/player.h"
 #include "player/programs.h"
 #include "player/timeline.h"
 
@@ -27,7 +25,7 @@ GLint location(GLuint program, const char* name) {
 }  // namespace
 
 Size targetSize(int target, int screenWidth, int screenHeight) {
-  const RenderTarget& t = RenderTargets[target];
+  const RenderTarget& t = player::tables().targets[target];
   if (t.width != 0) return {t.width / t.divisor, t.height / t.divisor};
   return {screenWidth / t.divisor, screenHeight / t.divisor};
 }
@@ -38,9 +36,9 @@ Size currentTargetSize(int target) {
 }
 
 bool passRuns(int pass, Rule rule) {
-  const int target = PassDescs[pass].targetPlus1 - 1;
+  const int target = player::tables().passes[pass].targetPlus1 - 1;
   if (rule == Rule::Precalculation) return target >= 0;
-  return target < 0 || RenderTargets[target].precalculated == 0;
+  return target < 0 || player::tables().targets[target].precalculated == 0;
 }
 
 uint32_t textureName(int n) { return textureNames[n]; }
@@ -56,12 +54,12 @@ void createRenderTargets(int screenWidth, int screenHeight) {
   for (int r = 0; r < kTargetCount; ++r) {
     GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferNames[r + 1]);
     const Size size = targetSize(r, screenWidth, screenHeight);
-    for (int j = 0; j < RenderTargets[r].attachments; ++j, ++n) {
+    for (int j = 0; j < player::tables().targets[r].attachments; ++j, ++n) {
       gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[n]);
       gl::core11.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size.width, size.height, 0, GL_RGBA, GL_FLOAT, nullptr);
       gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      if (RenderTargets[r].precalculated == 0) {
+      if (player::tables().targets[r].precalculated == 0) {
         gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         gl::core11.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
       }
@@ -75,7 +73,7 @@ void uploadTracks(uint32_t program, int scene) {
   const int tracks = timeline::trackCount(scene);
   for (int j = 0; j < tracks; ++j) {
     const Track& track = timeline::sceneTrack(scene, j);
-    const GLint loc = location(program, StringTable[track.uniformSlot]);
+    const GLint loc = location(program, player::tables().strings[track.uniformSlot]);
     const float* value = timeline::trackValues[j];
     switch (track.componentCount) {
       case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
@@ -87,21 +85,21 @@ void uploadTracks(uint32_t program, int scene) {
 }
 
 void runPass(int pass, Rule rule, float time, int scene) {
-  const GLuint program = programs::programName(PassDescs[pass].program);
-  const int target = PassDescs[pass].targetPlus1 - 1;
+  const GLuint program = programs::programName(player::tables().passes[pass].program);
+  const int target = player::tables().passes[pass].targetPlus1 - 1;
 
   GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
   GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferName(target));
   Size viewport{createdWidth, createdHeight};
   if (target >= 0) {
-    GL_PROC(PFNGLDRAWBUFFERSPROC, glDrawBuffers)(RenderTargets[target].attachments, kDrawBuffers);
+    GL_PROC(PFNGLDRAWBUFFERSPROC, glDrawBuffers)(player::tables().targets[target].attachments, kDrawBuffers);
     viewport = currentTargetSize(target);
   }
   gl::core11.viewport(0, 0, viewport.width, viewport.height);
   GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "Y"), float(viewport.width), float(viewport.height));
   GL_PROC(PFNGLUNIFORM1FPROC, glUniform1f)(location(program, "aI"), time);
 
-  const PassInputs& in = PassInputTable[pass];
+  const PassInputs& in = player::tables().passInputs[pass];
   char samplerName[] = "V[0]";
   for (int k = 0; k < in.count; ++k) {
     GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GL_TEXTURE0 + k);
@@ -116,16 +114,16 @@ void runPass(int pass, Rule rule, float time, int scene) {
   GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), timeline::fieldOfView[0],
                                            timeline::fieldOfView[1]);
   if (rule == Rule::Precalculation) {
-    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), 448, FontTable);
-    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), 320, TextGrid);
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), kFontWords, player::tables().fontWords);
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), kTextWords, player::tables().textWords);
   }
   gl::core11.recti(-1, -1, 1, 1);
 }
 
 void runPassList(int offset, Rule rule, float time, int scene) {
-  const int count = PassListStorage[offset];
+  const int count = player::tables().passLists[offset];
   for (int k = 1; k <= count; ++k) {
-    const int pass = PassListStorage[offset + k];
+    const int pass = player::tables().passLists[offset + k];
     if (passRuns(pass, rule)) runPass(pass, rule, time, scene);
   }
 }

@@ -42,13 +42,7 @@ bool escapePressed();
 // Address of a GL entry point beyond OpenGL 1.1, looked up by name.
 void* glProcAddress(const char* name);
 
-// Hands the whole song buffer to the audio device, played once from its start.
-// Never fails visibly: without a device the layer falls back to a monotonic
-// clock started here, so the show plays silently.
-void startAudio(const int16_t* samples, uint32_t byteCount);
-
-// Bytes of the song buffer consumed so far (signed 32-bit, as the device reports).
-int32_t audioPositionBytes();
+// The audio device is the synthesizer's need: see synth/clock.h.
 
 // Ends the process with the given code; never returns.
 [[noreturn]] void exitProcess(int code);

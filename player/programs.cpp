@@ -2,19 +2,21 @@
 
 #include <cstring>
 
-#include "content/strings.h"
 #include "player/gl.h"
+#include "player/player.h"
 
 namespace programs {
 namespace {
 uint32_t programNames[kProgramCount];
 const char* fragmentList[kFragmentSlots];
+
+const char* fragmentText(int slot) { return player::tables().strings[player::tables().fragmentListEntries[slot]]; }
 }  // namespace
 
 void buildPrograms() {
-  for (int slot = 0; slot < kFragmentSlots; ++slot) fragmentList[slot] = StringTable[FragmentListEntries[slot]];
+  for (int slot = 0; slot < kFragmentSlots; ++slot) fragmentList[slot] = fragmentText(slot);
   for (int k = 0; k < kProgramCount; ++k) {
-    const ProgramDesc& d = ProgramDescs[k];
+    const ProgramDesc& d = player::tables().programs[k];
     programNames[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(
         GL_FRAGMENT_SHADER, d.fragmentCount, &fragmentList[d.firstSlot]);
   }
@@ -26,16 +28,16 @@ void setProgramName(int k, uint32_t name) { programNames[k] = name; }
 
 int programSourceLength(int k) {
   int n = 0;
-  const ProgramDesc& d = ProgramDescs[k];
-  for (int s = 0; s < d.fragmentCount; ++s) n += int(std::strlen(StringTable[FragmentListEntries[d.firstSlot + s]]));
+  const ProgramDesc& d = player::tables().programs[k];
+  for (int s = 0; s < d.fragmentCount; ++s) n += int(std::strlen(fragmentText(d.firstSlot + s)));
   return n;
 }
 
 void programSource(int k, char* out, int capacity) {
   int n = 0;
-  const ProgramDesc& d = ProgramDescs[k];
+  const ProgramDesc& d = player::tables().programs[k];
   for (int s = 0; s < d.fragmentCount; ++s) {
-    const char* text = StringTable[FragmentListEntries[d.firstSlot + s]];
+    const char* text = fragmentText(d.firstSlot + s);
     const int len = int(std::strlen(text));
     if (n + len >= capacity) break;
     std::memcpy(out + n, text, size_t(len));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "content/strings.h"
+#include "player/player.h"
 
 extern const char shader_common_header[], shader_common_lighting[], shader_common_march_main[],
     shader_image_blur_header[], shader_image_blur_main[], shader_image_composite[], shader_image_copy_main[],
@@ -132,7 +132,7 @@ const EmbeddedFile embeddedFiles[kEmbeddedFileCount] = {
 const EmbeddedFile* fileForString(int index) {
   if (index < 0 || index >= kStringCount) return nullptr;
   for (const EmbeddedFile& f : embeddedFiles)
-    if (f.embedded == StringTable[index]) return &f;
+    if (f.embedded == player::tables().strings[index]) return &f;
   return nullptr;
 }
 

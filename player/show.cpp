@@ -5,8 +5,6 @@
 #include "player/platform.h"
 #include "player/programs.h"
 #include "player/timeline.h"
-#include "synth/clock.h"
-#include "synth/synth.h"
 
 namespace show {
 
@@ -50,22 +48,6 @@ bool drawFrame(float t) {
   timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
   passes::runPassList(timeline::passListOffset(scene), passes::Rule::Frame, t, scene);
   return true;
-}
-
-void runShow() {
-  synth::fillRandomTable();
-  synth::renderSong();
-  platform::openDisplay();
-  startupWait(&platform::tickCount);
-  prepareGraphics();
-  synth::startPlayback();
-  for (;;) {
-    platform::pumpMessages();
-    const float t = synth::beatsFromClock(synth::songClock());
-    if (!drawFrame(t)) platform::exitProcess(0);
-    platform::swapBuffers();
-    if (platform::escapePressed()) platform::exitProcess(0);
-  }
 }
 
 }  // namespace show

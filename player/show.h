@@ -1,4 +1,4 @@
-// show.h: the life of the process, from entry to exit.
+// show.h: the player's share of the run (the whole run is app::runShow).
 //
 // Start-up, strictly in order: random table, song render, display and GL
 // context, a busy start-up wait of at least 250 ms, the 16 programs, the render
@@ -31,8 +31,5 @@ void prepareGraphics();
 
 // One frame at timeline time t: false (and nothing drawn) when t >= 560.
 bool drawFrame(float t);
-
-// The whole run; ends the process.
-[[noreturn]] void runShow();
 
 }  // namespace show

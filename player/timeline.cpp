@@ -1,7 +1,5 @@
 #include "player/timeline.h"
 
-#include "content/strings.h"
-#include "content/timeline_data.h"
 
 #include "synth/extended_math.h"
 
@@ -57,21 +55,22 @@ void fieldOfViewPair(float v, int screenWidth, int screenHeight, float out[2]) {
 
 bool selectScene(float t, int& scene, float& localTime) {
   for (int i = 0; i < kSceneCount; ++i) {
-    if (showdata::sceneStarts[i + 1] > t) {
+    if (player::tables().sceneStarts[i + 1] > t) {
       scene = i;
-      localTime = t - showdata::sceneStarts[i];
+      localTime = t - player::tables().sceneStarts[i];
       return true;
     }
   }
   return false;
 }
 
-int passListOffset(int scene) { return showdata::scenePassLists[scene]; }
+int passListOffset(int scene) { return player::tables().scenePassLists[scene]; }
 
-int trackCount(int scene) { return showdata::sceneTrackRanges[scene][1]; }
+int trackCount(int scene) { return player::tables().sceneTracks[scene].count; }
 
 const Track& sceneTrack(int scene, int j) {
-  return showdata::trackTable[showdata::sceneTrackRanges[scene][0] / showdata::kIntsPerTrack + j];
+  const ShowTables& show = player::tables();
+  return show.tracks[show.sceneTracks[scene].firstInt / kIntsPerTrack + j];
 }
 
 void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight) {
@@ -79,7 +78,7 @@ void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight
   for (int j = 0; j < trackCount(scene); ++j) {
     const Track& track = sceneTrack(scene, j);
     float* v = trackValues[j];
-    tracks::evaluateTrack(showdata::keyTable, track, localTime, v);
+    tracks::evaluateTrack(player::tables().keys, track, localTime, v);
 
     switch (track.uniformSlot) {
       case kStrCameraPosition:

@@ -14,7 +14,7 @@
 
 namespace timeline {
 
-constexpr int kSceneCount = 26;
+constexpr int kSceneCount = ::kSceneCount;
 constexpr float kEndBeat = 560.0f;
 
 // Scene holding t and its local time; false when t >= 560 (the show is over).

@@ -18,12 +18,7 @@
 #include <bit>
 #include <cstdint>
 
-// One track record: ten signed 32-bit integers.
-struct Track {
-  int32_t uniformSlot;     // StringTable index of the uniform name (21..23: camera tracks)
-  int32_t componentCount;  // 1 to 4
-  int32_t keys[8];         // (first key index, key count) for components 0..3; unused pairs 0
-};
+#include "player/player.h"
 
 namespace tracks {
 

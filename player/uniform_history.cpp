@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "content/passes.h"
-#include "content/strings.h"
-#include "content/timeline_data.h"
 #include "player/gl.h"
 #include "player/passes.h"
+#include "player/player.h"
 #include "player/programs.h"
 #include "player/timeline.h"
 
@@ -37,7 +35,7 @@ void zeroAnimatedUniforms() {
     const GLuint program = programs::programName(k);
     GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
     for (int slot = 0; slot < kStringCount; ++slot)
-      if (width[slot] != 0) upload(program, StringTable[slot], width[slot], kZero);
+      if (width[slot] != 0) upload(program, player::tables().strings[slot], width[slot], kZero);
   }
 }
 
@@ -45,10 +43,10 @@ void zeroAnimatedUniforms() {
 
 void uploadSceneUniforms(int scene) {
   const int offset = timeline::passListOffset(scene);
-  for (int k = 1; k <= PassListStorage[offset]; ++k) {
-    const int pass = PassListStorage[offset + k];
+  for (int k = 1; k <= player::tables().passLists[offset]; ++k) {
+    const int pass = player::tables().passLists[offset + k];
     if (!passes::passRuns(pass, passes::Rule::Frame)) continue;
-    const GLuint program = programs::programName(PassDescs[pass].program);
+    const GLuint program = programs::programName(player::tables().passes[pass].program);
     GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
     passes::uploadTracks(program, scene);
   }
@@ -57,8 +55,8 @@ void uploadSceneUniforms(int scene) {
 void restoreUniformHistory(int scene, int screenWidth, int screenHeight) {
   zeroAnimatedUniforms();
   for (int s = 0; s < scene && s < timeline::kSceneCount; ++s) {
-    const float start = showdata::sceneStarts[s];
-    const float last = std::nextafter(showdata::sceneStarts[s + 1], start);
+    const float start = player::tables().sceneStarts[s];
+    const float last = std::nextafter(player::tables().sceneStarts[s + 1], start);
     timeline::evaluateScene(s, last - start, screenWidth, screenHeight);
     uploadSceneUniforms(s);
   }

@@ -1,6 +1,5 @@
 #include "synth/clock.h"
 
-#include "player/platform.h"
 #include "synth/synth.h"
 
 namespace synth {

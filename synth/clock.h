@@ -7,6 +7,20 @@
 #pragma once
 #include <cstdint>
 
+// The audio device, implemented by each platform layer next to the rest of
+// its contract (player/platform.h).
+namespace platform {
+
+// Hands the whole song buffer to the audio device, played once from its start.
+// Never fails visibly: without a device the layer falls back to a monotonic
+// clock started here, so the show plays silently.
+void startAudio(const int16_t* samples, uint32_t byteCount);
+
+// Bytes of the song buffer consumed so far (signed 32-bit, as the device reports).
+int32_t audioPositionBytes();
+
+}  // namespace platform
+
 namespace synth {
 
 constexpr int32_t kPositionLead = 8192;      // bytes

@@ -3,7 +3,6 @@
 // Each lane restarts at frame 0 of DryMix and walks its events; every note is
 // a copy of a pre-rendered pitch scaled by velocity*volume and shaped by a
 // linear attack and release, added to both channels.
-#include "content/score_format.h"
 #include "synth/synth.h"
 
 namespace synth {
@@ -12,14 +11,14 @@ double NoteSlots[2 * kNoteSlotFrames];
 
 namespace {
 
-score::DecodedPalette CurrentPalette;  // the lane being played
+DecodedPalette CurrentPalette;  // the lane being played
 
 // Walks the current instrument's data; renders and mixes only if `render`.
 void walkInstrument(bool render) {
   const Instrument& in = *State.instrumentCursor;
   const size_t slotDoubles = 2 * static_cast<size_t>(in.noteFrames);
 
-  score::PitchListReader pitches{State.pitchCursor};
+  PitchListReader pitches{State.pitchCursor};
   int pitch = 0;
   for (size_t slot = 0; pitches.next(pitch); ++slot)
     if (render) renderVoice(pitch, in, NoteSlots + slot * slotDoubles);
@@ -27,12 +26,12 @@ void walkInstrument(bool render) {
 
   for (int lane = 0; lane < pitches.lanes; ++lane) {
     State.mixCursor = 0;
-    score::readPalette(State.paletteCursor, CurrentPalette);
+    readPalette(State.paletteCursor, CurrentPalette);
     for (;;) {
-      const int ticks = score::readDuration(State.timingCursor);
+      const int ticks = readDuration(State.timingCursor);
       const int entry = *State.noteCursor++;
       if (entry >= 1 && render) {
-        const score::PaletteEntry& e = CurrentPalette.entries[entry];
+        const PaletteEntry& e = CurrentPalette.entries[entry];
         const double gain = static_cast<double>(e.velocity) * static_cast<double>(in.volume);
         const int envelopeFrames =
             (CurrentPalette.fixedLength != 0 ? CurrentPalette.fixedLength : ticks) * kFramesPerTick;

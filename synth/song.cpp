@@ -2,7 +2,6 @@
 #include <bit>
 #include <cstring>
 
-#include "content/score_format.h"
 #include "synth/synth.h"
 
 namespace synth {
@@ -11,8 +10,7 @@ int16_t OutputBuffer[kSongSamples];
 double DryMix[kSongSamples];
 double WetMix[kSongSamples];
 
-SynthState initialState() {
-  const score::SongStores& stores = score::songStores();
+SynthState initialState(const SongData& song) {
   SynthState s{};
   s.unitPair[0] = 1.0;
   s.unitPair[1] = 1.0;
@@ -27,16 +25,25 @@ SynthState initialState() {
   s.loopCoeffs[0] = 0.49f;
   s.loopCoeffs[1] = 0.01f;
   s.tapGain = 0.125f;
-  s.instrumentCursor = InstrumentTable;
-  s.pitchCursor = PitchLists;
-  s.paletteCursor = stores.palettes;
-  s.timingCursor = stores.timing;
-  s.noteCursor = stores.notes;
+  s.instrumentCursor = song.instruments;
+  s.pitchCursor = song.pitchLists;
+  s.paletteCursor = song.palettes;
+  s.timingCursor = song.timing;
+  s.noteCursor = song.notes;
   s.mixCursor = 0;
   return s;
 }
 
-SynthState State = initialState();
+SynthState State;
+
+namespace {
+SongData LoadedSong;
+}
+
+void loadSong(const SongData& song) {
+  LoadedSong = song;
+  State = initialState(song);
+}
 
 void resetSynth() {
   std::memset(OutputBuffer, 0, sizeof OutputBuffer);
@@ -45,7 +52,7 @@ void resetSynth() {
   std::memset(NoteSlots, 0, sizeof NoteSlots);
   std::memset(CombLine, 0, sizeof CombLine);
   std::memset(PartialTable, 0, sizeof PartialTable);
-  State = initialState();
+  State = initialState(LoadedSong);
 }
 
 void setFpuDefaultState() {

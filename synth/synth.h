@@ -17,6 +17,10 @@
 // (control word set by setFpuDefaultState); "double" is IEEE double in SSE2
 // registers on both builds. Each function states which it uses.
 //
+// Song data: the synthesizer never names the song. The entry sequence hands it
+// a SongData record (loadSong) before the render: the instrument records, the
+// pitch lists and the three score streams, in the stored forms below.
+//
 // Limits: all buffers are static, zero at start and never freed. The song
 // data is trusted (slots below the pitch count, notes inside the song, pitches
 // fitting NoteSlots); nothing here validates it. The stream cursors only move
@@ -81,9 +85,64 @@ struct Partial {
   double gainA, gainB;          // spectral edge gains, stepped every frame
 };
 
-// The song's stores, read front to back by the cursors (content/).
-extern const Instrument InstrumentTable[kInstrumentCount];
-extern const uint8_t PitchLists[];   // per instrument: first pitch, differences, terminator
+// ---------------------------------------------------------------------------
+// Score formats
+//
+// Each store is read front to back, instrument after instrument:
+//   pitch list  signed bytes: first pitch, differences, then a terminator that
+//               takes the running sum below 0; as unsigned byte u it gives
+//               u - 127 lanes.
+//   palette     fixedLength byte, then per entry a slot byte (entry 1 as is,
+//               later entries as the difference to the previous slot, mod 256)
+//               and a velocity byte; the first slot byte from entry 2 on whose
+//               running value mod 256 is 128 or more ends the palette.
+//   timing      one duration per event: 0x00-0x7F is that many ticks; a byte b
+//               of 0x80-0xFF is followed by a byte c: (255 - b) * 256 + c ticks.
+//   notes       one signed byte per event: the entry number, 0 for a rest.
+// An event waits its duration after it starts before the next one; entry
+// n >= 1 plays palette entry n at the event's start. The last event of a lane
+// has duration 0 and still plays its note. At most 127 palette entries can be
+// referenced; slots after the first entry lie in 0-127; durations up to 32767
+// ticks.
+
+constexpr int kMaxDuration = 32767;      // longest two-byte duration
+constexpr int kMaxPaletteEntries = 127;  // entry numbers are signed bytes
+
+struct PaletteEntry {
+  int slot;      // pitch slot of the instrument (index into its pitch list)
+  int velocity;  // 0-255, multiplies the instrument's volume
+};
+
+// Walks one pitch list: next() yields pitches until the terminator, then
+// returns false with `lanes` set and the cursor past the terminator.
+struct PitchListReader {
+  const uint8_t* cursor;
+  int32_t sum = 0;
+  int lanes = 0;
+  bool next(int& pitch);
+};
+
+struct DecodedPalette {
+  int fixedLength;
+  int count;                                     // entries in the stored palette
+  PaletteEntry entries[kMaxPaletteEntries + 1];  // entries[n] is entry n (1-based)
+};
+
+// Reads one palette; the cursor moves past its last byte. Entries beyond
+// kMaxPaletteEntries are read past (they cannot be referenced).
+void readPalette(const uint8_t*& cursor, DecodedPalette& out);
+
+// Reads one duration in ticks.
+int readDuration(const uint8_t*& cursor);
+
+// The whole song as the synthesizer reads it.
+struct SongData {
+  const Instrument* instruments;  // kInstrumentCount records
+  const uint8_t* pitchLists;      // per instrument: first pitch, differences, terminator
+  const uint8_t* palettes;
+  const uint8_t* timing;
+  const int8_t* notes;
+};
 
 // ---------------------------------------------------------------------------
 // Shared state
@@ -115,12 +174,16 @@ extern double DryMix[kSongSamples];
 extern double WetMix[kSongSamples];
 extern double CombLine[kCombCapacity];
 
-// The state before any render: constants, cursors at the start of the song data.
-SynthState initialState();
+// The state before any render: constants, cursors at the start of `song`.
+SynthState initialState(const SongData& song);
+
+// Makes `song` the one that renders read: State = initialState(song), and
+// resetSynth rewinds to it from now on.
+void loadSong(const SongData& song);
 
 // Zeroes every buffer (OutputBuffer, mixes, slots, comb line, partials) and
-// rewinds State, so tools and tests can render again in one process.
-// RandomTable is left as it is.
+// rewinds State to the start of the loaded song, so tools and tests can render
+// again in one process. RandomTable is left as it is.
 void resetSynth();
 
 // Sets the x87 control word to 64-bit significand, round to nearest even, all

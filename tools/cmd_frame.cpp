@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "content/passes.h"
 #include "content/strings.h"
 #include "content/timeline_data.h"
@@ -69,13 +71,11 @@ const StageDesc* findStage(const std::string& name) {
   return nullptr;
 }
 
-const char* sceneKind(int scene) {
-  switch (timeline::passListOffset(scene)) {
-    case kRingList: return "RING";
-    case kTunnelList: return "TUNNEL";
-    case kCityList: return "CITY";
-  }
-  return "?";
+// The scene's kind in capitals (the label font has no lower case).
+std::string sceneKind(int scene) {
+  std::string kind = app::sceneKind(scene);
+  for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return kind;
 }
 
 // The grade's tone curve and encoding without fades: fitted filmic curve,
@@ -287,7 +287,7 @@ int runStoryboard(int argc, char** argv) {
     int scene = 0;
     Picture frame = renderer.render(beats[i], finalStage, &scene);
     char label[64];
-    std::snprintf(label, sizeof label, "B%g S%d %s", double(beats[i]), scene, sceneKind(scene));
+    std::snprintf(label, sizeof label, "B%g S%d %s", double(beats[i]), scene, sceneKind(scene).c_str());
     drawLabel(frame, 0, 0, label, scale);
     const int ox = kGap + int(i % columns) * (width + kGap), oy = kGap + int(i / columns) * (height + kGap);
     for (int y = 0; y < height; ++y) std::memcpy(sheet.at(ox, oy + y), frame.at(0, y), size_t(width) * 3);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "content/passes.h"
 #include "content/strings.h"
 #include "player/gl.h"
@@ -45,15 +46,6 @@ constexpr const char* kProgramNames[kProgramCount] = {
     "bloom composite", "grade",             "anti-aliasing", "tunnel scene", "copy",
     "city scene",
 };
-
-const char* sceneKind(int offset) {
-  switch (offset) {
-    case kRingList: return "ring";
-    case kTunnelList: return "tunnel";
-    case kCityList: return "city";
-  }
-  return "?";
-}
 
 // Timer queries of one run of a pass list.
 struct Timing {
@@ -148,7 +140,7 @@ int runProfile(int argc, char** argv) {
 
   GLint resolutionBits = bits;
   std::printf("beat: %.9g\nscene: %d (%s)\nlocal time: %.9g\nsize: %dx%d\nrenderer: %s\n", double(beat), scene,
-              sceneKind(offset), double(local), width, height,
+              app::sceneKind(scene), double(local), width, height,
               reinterpret_cast<const char*>(gl::core11.getString(GL_RENDERER)));
   std::printf("timestamp bits: %d\n", resolutionBits);
   std::printf("precalculation step (%zu passes):\n", precalc.passes.size());

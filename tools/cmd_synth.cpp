@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "content/score_format.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"

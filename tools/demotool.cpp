@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
 #include "tools/demotool.h"
 
 namespace {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     usage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  app::loadContent();
   for (const auto* c : demotool::commands())
     if (std::strcmp(c->name, argv[1]) == 0) return c->run(argc - 1, argv + 1);
   std::fprintf(stderr, "demotool: unknown command '%s' (try demotool help)\n", argv[1]);

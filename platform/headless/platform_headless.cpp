@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/platform.h"
+#include "synth/clock.h"
 
 namespace {
 

@@ -18,17 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "content/passes.h"
-#include "content/strings.h"
+#include "app/app.h"
 #include "player/gl.h"
 #include "player/passes.h"
+#include "player/player.h"
 #include "player/platform.h"
 #include "player/programs.h"
 #include "player/shader_compact.h"
 #include "player/show.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
-#include "content/timeline_data.h"
 #include "platform/sdl/sdl_dev.h"
 #include "synth/clock.h"
 #include "synth/synth.h"
@@ -57,15 +56,6 @@ int32_t byteForBeat(double beat) {
   return int32_t(byte);
 }
 
-const char* sceneKind(int scene) {
-  switch (timeline::passListOffset(scene)) {
-    case kRingList: return "ring";
-    case kTunnelList: return "tunnel";
-    case kCityList: return "city";
-  }
-  return "?";
-}
-
 void say(const char* format, double beat) {
   std::printf(format, beat);
   std::fflush(stdout);
@@ -91,7 +81,7 @@ bool rebuildPrograms(const std::string& dir) {
   std::vector<std::string> texts(kStringCount);
   const char* table[kStringCount];
   for (int i = 0; i < kStringCount; ++i) {
-    table[i] = StringTable[i];
+    table[i] = player::tables().strings[i];
     const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
     if (!file) continue;
     const std::string path = dir + "/" + file->path;
@@ -109,12 +99,12 @@ bool rebuildPrograms(const std::string& dir) {
     table[i] = texts[i].c_str();
   }
   const char* fragments[kFragmentSlots];
-  for (int slot = 0; slot < kFragmentSlots; ++slot) fragments[slot] = table[FragmentListEntries[slot]];
+  for (int slot = 0; slot < kFragmentSlots; ++slot) fragments[slot] = table[player::tables().fragmentListEntries[slot]];
 
   GLuint built[kProgramCount];
   bool ok = true;
   for (int k = 0; k < kProgramCount; ++k) {
-    const ProgramDesc& d = ProgramDescs[k];
+    const ProgramDesc& d = player::tables().programs[k];
     built[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(GL_FRAGMENT_SHADER, d.fragmentCount,
                                                                               &fragments[d.firstSlot]);
     GLint linked = 0;
@@ -180,10 +170,10 @@ struct Loop {
         break;
       case Key::Back: seek(double(t) - kSeekBeats, "back 4 beats"); break;
       case Key::Forward: seek(double(t) + kSeekBeats, "forward 4 beats"); break;
-      case Key::PreviousScene: seek(showdata::sceneStarts[scene > 0 ? scene - 1 : 0], "previous scene"); break;
+      case Key::PreviousScene: seek(player::tables().sceneStarts[scene > 0 ? scene - 1 : 0], "previous scene"); break;
       case Key::NextScene:
         if (scene + 1 < timeline::kSceneCount)
-          seek(showdata::sceneStarts[scene + 1], "next scene");
+          seek(player::tables().sceneStarts[scene + 1], "next scene");
         else
           say("dev: beat %.3f is in the last scene\n", double(t));
         break;
@@ -203,7 +193,7 @@ struct Loop {
     ++frames;
     frameAt = now;
     if (!statusNow && now - statusAt < std::chrono::seconds(1)) return;
-    std::printf("dev: beat %.3f  scene %d (%s) local %.3f  frame %.1f ms%s\n", double(t), scene, sceneKind(scene),
+    std::printf("dev: beat %.3f  scene %d (%s) local %.3f  frame %.1f ms%s\n", double(t), scene, app::sceneKind(scene),
                 double(local), frameMsSum / frames, held() ? "  [paused]" : "");
     std::fflush(stdout);
     statusAt = now;

@@ -38,8 +38,9 @@
 
 #include "platform/playback_clock.h"
 #include "platform/sdl/sdl_dev.h"
+#include "app/app.h"
 #include "player/platform.h"
-#include "player/show.h"
+#include "synth/clock.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
 
@@ -505,6 +506,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo: --shaders needs --dev\n");
     return 2;
   }
+  app::loadContent();
   if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
-  show::runShow();
+  app::runShow();
 }

@@ -18,8 +18,9 @@
 #include <cstdint>
 
 #include "platform/playback_clock.h"
+#include "app/app.h"
 #include "player/platform.h"
-#include "player/show.h"
+#include "synth/clock.h"
 
 namespace {
 
@@ -176,4 +177,4 @@ int32_t audioPositionBytes() {
 
 // GUI subsystem (linked with -mwindows): no console window. The show takes no
 // command line, so the arguments are not looked at.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { show::runShow(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { app::runShow(); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "player/platform.h"
+#include "synth/clock.h"
 #include "tests/host/fake_platform.h"
 
 namespace fake {

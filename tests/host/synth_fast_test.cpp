@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/score_format.h"
 #include "synth/sha256.h"
 #include "synth/voice_fast.h"
 

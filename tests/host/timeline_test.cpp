@@ -217,7 +217,7 @@ TEST(TimelineShape, ScenesTracksAndKeyCounts) {
     SCOPED_TRACE(::testing::Message() << "scene " << s.index);
     EXPECT_EQ(showdata::sceneStarts[s.index], s.start);
     EXPECT_EQ(timeline::passListOffset(s.index), s.passList);
-    EXPECT_EQ(showdata::sceneTrackRanges[s.index][0], 10 * firstTrack);
+    EXPECT_EQ(showdata::sceneTrackRanges[s.index].firstInt, 10 * firstTrack);
 
     const std::vector<TrackShape> shape = parseShape(s.tracks);
     ASSERT_EQ(timeline::trackCount(s.index), static_cast<int>(shape.size()));

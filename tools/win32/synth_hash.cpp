@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   synth::setKernelLevel(level);
+  app::loadContent();
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = threadCpuSeconds();

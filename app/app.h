@@ -1,0 +1,21 @@
+// app.h: the entry sequence, above the content and the engines.
+//
+// The engines (synth/, player/) never name the show's data: loadContent hands
+// them the content's records. Every front end (the platform layers' entry
+// points, the developer tool, the tests) calls it before anything else.
+#pragma once
+
+namespace app {
+
+// Hands the song to the synthesizer and the show tables to the player.
+void loadContent();
+
+// The scene's kind by its pass list: "ring", "tunnel", "city", or "?".
+const char* sceneKind(int scene);
+
+// The whole run: content, random table, song render, display and GL context,
+// start-up wait, programs, targets, precalculation, playback, then the frame
+// loop until the show ends or Escape is pressed. Ends the process.
+[[noreturn]] void runShow();
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#include "app/app.h"
+
+#include "player/platform.h"
+#include "player/show.h"
+#include "synth/clock.h"
+#include "synth/synth.h"
+
+namespace app {
+
+void runShow() {
+  loadContent();
+  synth::fillRandomTable();
+  synth::renderSong();
+  platform::openDisplay();
+  show::startupWait(&platform::tickCount);
+  show::prepareGraphics();
+  synth::startPlayback();
+  for (;;) {
+    platform::pumpMessages();
+    const float t = synth::beatsFromClock(synth::songClock());
+    if (!show::drawFrame(t)) platform::exitProcess(0);
+    platform::swapBuffers();
+    if (platform::escapePressed()) platform::exitProcess(0);
+  }
+}
+
+}  // namespace app

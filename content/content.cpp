@@ -1,0 +1,39 @@
+#include "content/content.h"
+
+#include "content/font_text.h"
+#include "content/passes.h"
+#include "content/score_format.h"
+#include "content/strings.h"
+#include "content/timeline_data.h"
+
+namespace content {
+
+const ShowTables& showTables() {
+  static const ShowTables tables{
+      StringTable,
+      FragmentListEntries,
+      ProgramDescs,
+      RenderTargets,
+      PassDescs,
+      PassInputTable,
+      PassListStorage,
+      showdata::sceneStarts,
+      showdata::scenePassLists,
+      showdata::sceneTrackRanges,
+      showdata::trackTable,
+      showdata::keyTable,
+      FontTable,
+      TextGrid,
+  };
+  return tables;
+}
+
+const synth::SongData& song() {
+  static const synth::SongData data = [] {
+    const score::SongStores& stores = score::songStores();
+    return synth::SongData{synth::InstrumentTable, synth::PitchLists, stores.palettes, stores.timing, stores.notes};
+  }();
+  return data;
+}
+
+}  // namespace content

@@ -1,0 +1,103 @@
+// player.h: the player's record types and the tables it plays.
+//
+// The player reads the show as constant tables: the StringTable and the
+// FragmentList that programs are built from, the render targets, passes and
+// pass lists of the frame chain, the scene table, the tracks and their keys,
+// and the font and text words. It never names the tables themselves: the
+// entry sequence hands it one ShowTables record (useTables) before start-up,
+// and every part of the player reads through tables().
+#pragma once
+#include <cstdint>
+
+// --- Table sizes --------------------------------------------------------------
+constexpr int kStringCount = 44;
+constexpr int kFragmentSlots = 52;
+constexpr int kProgramCount = 16;
+constexpr int kTargetCount = 13;
+constexpr int kTextureCount = 18;
+constexpr int kPassCount = 31;
+constexpr int kPassListStorage = 88;
+constexpr int kFontWords = 448;
+constexpr int kTextWords = 320;
+constexpr int kSceneCount = 26;
+
+// StringTable indices of the three camera tracks' (empty) names: the timeline
+// turns these tracks into the camera matrix and the field-of-view pair.
+constexpr int32_t kStrCameraPosition = 21;
+constexpr int32_t kStrCameraRotation = 22;
+constexpr int32_t kStrFieldOfView = 23;
+
+// --- Programs -------------------------------------------------------------------
+// A program is a run of the FragmentList; its source is the exact
+// concatenation of the StringTable entries its slots hold.
+struct ProgramDesc {
+  int32_t fragmentCount;  // number of FragmentList slots
+  int32_t firstSlot;      // first FragmentList slot
+};
+
+// --- Render targets and passes --------------------------------------------------
+// Targets are framebuffers of RGBA32F textures; precalculation targets (flag 1)
+// are drawn once before playback and keep GL_REPEAT, per-frame targets (flag 0)
+// are redrawn every frame and clamp with GL_CLAMP. Pass lists are stored as a
+// count followed by that many pass indices; scenes name a list by its offset.
+struct RenderTarget {
+  int32_t attachments;    // colour attachments, 1 to 6
+  int32_t width;          // texels, or 0 for the screen size
+  int32_t height;         // texels, read only when width is not 0
+  int32_t divisor;        // applied to both sizes, truncating
+  int32_t precalculated;  // 1: drawn once, repeats; 0: drawn per frame, clamps
+  int32_t unused;         // always 0
+};
+
+struct PassDesc {
+  int32_t program;      // program number
+  int32_t targetPlus1;  // 0 = the window, 1..13 = targets 0..12
+};
+
+struct PassInputs {
+  int32_t count;        // 0 to 6
+  int32_t pairs[6][2];  // (texture index, unused word)
+};
+
+// --- Tracks -----------------------------------------------------------------------
+// One track record: ten signed 32-bit integers (see player/tracks.h for the keys).
+struct Track {
+  int32_t uniformSlot;     // StringTable index of the uniform name (21..23: camera tracks)
+  int32_t componentCount;  // 1 to 4
+  int32_t keys[8];         // (first key index, key count) for components 0..3; unused pairs 0
+};
+constexpr int kIntsPerTrack = 10;
+
+// --- Scenes -----------------------------------------------------------------------
+// Scene i runs from its start (inclusive) to the next scene's start
+// (exclusive), in beats; the entry after the last scene ends the show.
+struct SceneTracks {
+  int32_t firstInt;  // offset of the scene's first Track in 32-bit integers (10 per Track)
+  int32_t count;     // its Track count
+};
+
+// --- The tables, as one record --------------------------------------------------------
+struct ShowTables {
+  const char* const* strings;            // kStringCount entries
+  const int32_t* fragmentListEntries;    // StringTable entry of each of kFragmentSlots slots
+  const ProgramDesc* programs;           // kProgramCount
+  const RenderTarget* targets;           // kTargetCount
+  const PassDesc* passes;                // kPassCount
+  const PassInputs* passInputs;          // kPassCount
+  const int32_t* passLists;              // kPassListStorage words
+  const float* sceneStarts;              // kSceneCount + 1 starts, in beats
+  const int32_t* scenePassLists;         // pass-list offset of each scene
+  const SceneTracks* sceneTracks;        // track range of each scene
+  const Track* tracks;                   // every scene's tracks, in scene order
+  const uint32_t* keys;                  // the PackedKey table
+  const int32_t* fontWords;              // kFontWords, uploaded as `h`
+  const int32_t* textWords;              // kTextWords, uploaded as `i`
+};
+
+namespace player {
+
+// The tables every part of the player reads from now on.
+void useTables(const ShowTables& tables);
+const ShowTables& tables();
+
+}  // namespace player
