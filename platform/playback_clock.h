@@ -25,11 +25,13 @@
 #pragma once
 #include <cstdint>
 
+#include "synth/song_time.h"
+
 namespace platform {
 
 class PlaybackClock {
  public:
-  static constexpr int64_t kBytesPerSecond = 44100 * 2 * 2;  // 16-bit stereo at 44100 Hz
+  static constexpr int64_t kBytesPerSecond = songtime::kBytesPerSecond;
   static constexpr int64_t kStallMilliseconds = 1000;
 
   enum class Source { Device, NoDevice, Stalled };

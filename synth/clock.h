@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "synth/song_time.h"
+
 // The audio device, implemented by each platform layer next to the rest of
 // its contract (player/platform.h).
 namespace platform {
@@ -23,8 +25,8 @@ int32_t audioPositionBytes();
 
 namespace synth {
 
-constexpr int32_t kPositionLead = 8192;      // bytes
-constexpr int32_t kBytesPerTick = 7560;      // 1890 frames of 4 bytes
+constexpr int32_t kPositionLead = songtime::kPositionLead;  // bytes
+constexpr int32_t kBytesPerTick = songtime::kBytesPerTick;
 constexpr float kTicksPerSecond = 23.333334f;  // bits 0x41BAAAAB
 constexpr float kBeatsPerSecond = 2.9166667f;  // bits 0x403AAAAB
 

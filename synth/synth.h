@@ -29,12 +29,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "synth/song_time.h"
+
 namespace synth {
 
 constexpr int kSongFrames = 8650752;           // 196.16 s at 44100 Hz
 constexpr int kSongSamples = 2 * kSongFrames;  // interleaved stereo
 constexpr unsigned kSongBytes = 34603008;
-constexpr int kFramesPerTick = 1890;
+constexpr int kFramesPerTick = songtime::kFramesPerTick;
 constexpr int kInstrumentCount = 14;
 constexpr int kReverbInstruments = 6;          // instruments 0-5 feed the reverb
 constexpr int kRandomTableSize = 262144;

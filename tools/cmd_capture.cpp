@@ -56,8 +56,6 @@ extern char** environ;
 
 namespace {
 
-constexpr double kFramesPerBeat = 15120.0;  // 44100 x 60 / 175
-constexpr double kBeatsPerSecond = 175.0 / 60.0;
 
 // Full path of an executable found on PATH, or "" when there is none.
 std::string findOnPath(const char* name) {
@@ -234,13 +232,13 @@ int runCapture(int argc, char** argv) {
   // Frame times, in double and then rounded to the float the show works in.
   std::vector<float> times;
   for (long k = 0;; ++k) {
-    const double t = from + double(k) / double(fps) * kBeatsPerSecond;
+    const double t = from + double(k) / double(fps) * songtime::kBeatsPerSecond;
     // A time just below 560 may round up to the float 560, which has no picture.
     if (t >= to || float(t) >= timeline::kEndBeat) break;
     times.push_back(float(t));
   }
-  const long firstSample = std::lround(from * kFramesPerBeat);
-  const long endSample = std::lround(to * kFramesPerBeat);
+  const long firstSample = static_cast<long>(songtime::nearestFrame(from));
+  const long endSample = static_cast<long>(songtime::nearestFrame(to));
 
   const bool tty = isatty(2);
   std::fprintf(stderr, "capture: rendering the song and preparing the graphics...\n");
@@ -264,7 +262,7 @@ int runCapture(int argc, char** argv) {
   std::vector<std::string> args = {
       "-hide_banner", "-loglevel", "error", "-y",
       "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", std::to_string(fps), "-i", "pipe:0",
-      "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", soundtrack.path,
+      "-f", "s16le", "-ar", std::to_string(songtime::kFramesPerSecond), "-ac", "2", "-i", soundtrack.path,
       "-map", "0:v", "-map", "1:a"};
   if (lossless) {
     args.insert(args.end(), {"-c:v", "libx264rgb", "-qp", "0", "-pix_fmt", "rgb24", "-c:a", "flac"});

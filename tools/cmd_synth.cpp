@@ -98,7 +98,7 @@ bool writeWav(const std::string& path, int first, int end) {
   putLe(header, 16, 4);      // format chunk size
   putLe(header, 1, 2);       // PCM
   putLe(header, 2, 2);       // channels
-  putLe(header, 44100, 4);   // frames per second
+  putLe(header, songtime::kFramesPerSecond, 4);   // frames per second
   putLe(header, 176400, 4);  // bytes per second
   putLe(header, 4, 2);       // bytes per frame
   putLe(header, 16, 2);      // bits per sample
@@ -178,13 +178,13 @@ int runSong(int argc, char** argv) {
   }
   const long stem = options.integer("stem", -1);
   const double fromBeat = options.number("from", 0.0);
-  const double toBeat = options.number("to", synth::kSongFrames / 15120.0);
+  const double toBeat = options.number("to", double(synth::kSongFrames) / songtime::kFramesPerBeat);
   if (!options.ok()) return demotool::fail(options.error());
   if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
     return demotool::fail("--stem must be 0 to 13");
-  // Both ends round to the nearest frame (15120 frames a beat), as capture cuts them.
-  const int first = static_cast<int>(std::llround(fromBeat * 15120.0));
-  const int end = static_cast<int>(std::min<long long>(std::llround(toBeat * 15120.0), synth::kSongFrames));
+  // Both ends round to the nearest frame, as capture cuts them.
+  const int first = static_cast<int>(songtime::nearestFrame(fromBeat));
+  const int end = static_cast<int>(std::min<long long>(songtime::nearestFrame(toBeat), synth::kSongFrames));
   if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
 
   synth::ensureRandomTable();

@@ -35,7 +35,6 @@
 namespace sdl_dev {
 namespace {
 
-constexpr double kBytesPerBeat = 60480.0;  // 15120 stereo frames of 4 bytes
 constexpr float kSeekBeats = 4.0f;         // Left / Right
 // Where playback holds at the end of the timeline: the last 64th of a beat.
 constexpr float kLastBeat = timeline::kEndBeat - 1.0f / 64.0f;
@@ -44,16 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The first byte whose clock reading is at or after `beat`: the clock reads
-// (byte + 8192) / 60480 beats; bytes are whole stereo frames (multiples of 4)
-// inside the song.
-int32_t byteForBeat(double beat) {
-  const double exact = beat * kBytesPerBeat - synth::kPositionLead;
-  double byte = std::ceil(exact / 4.0) * 4.0;
-  byte = std::fmin(std::fmax(byte, 0.0), double(synth::kSongBytes) - 4.0);
-  return int32_t(byte);
 }
 
 void say(const char* format, double beat) {
@@ -151,7 +140,7 @@ struct Loop {
 
   void seek(double beat, const char* why) {
     beat = std::fmin(std::fmax(beat, 0.0), double(kLastBeat));
-    playFrom(byteForBeat(beat));
+    playFrom(songtime::startByte(beat, synth::kSongBytes));
     std::printf("dev: %s: beat %.3f\n", why, double(beatNow()));
     std::fflush(stdout);
     statusNow = true;

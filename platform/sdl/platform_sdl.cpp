@@ -36,18 +36,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app.h"
 #include "platform/playback_clock.h"
 #include "platform/sdl/sdl_dev.h"
-#include "app/app.h"
 #include "player/platform.h"
-#include "synth/clock.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
+#include "synth/clock.h"
 
 namespace {
 
-constexpr int kBytesPerBeat = 60480;  // 15120 stereo frames of 4 bytes
-constexpr int kPositionLead = 8192;   // the clock runs this many bytes ahead of the device
 
 enum class Ending { Timeline, Escape, WindowClosed };
 
@@ -169,7 +167,7 @@ void reportStats(Ending ending) {
   const char* clock = state.clock.source() == platform::PlaybackClock::Source::Device  ? "device"
                       : state.clock.source() == platform::PlaybackClock::Source::Stalled ? "system clock after a stall"
                                                                                           : "system clock";
-  const double beat = (static_cast<double>(state.lastPosition) + kPositionLead) / kBytesPerBeat;
+  const double beat = songtime::beatAtByte(state.lastPosition);
   std::fprintf(stderr,
                "demo: stats: song rendered %.3f s, window open %.3f s, playback started %.3f s, first frame %.3f s\n"
                "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), clock: %s\n",
@@ -388,8 +386,7 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
     // --start: the device starts at the byte whose clock reads startBeat, and
     // the programs get the uniform values the scenes before it would have
     // left, so the picture is the one a run from the beginning shows.
-    const double bytes = static_cast<double>(state.startBeat) * kBytesPerBeat - kPositionLead;
-    state.startBytes = bytes > 0 ? static_cast<int32_t>(bytes) / 4 * 4 : 0;
+    state.startBytes = songtime::startByte(state.startBeat, static_cast<int32_t>(byteCount));
     int scene = 0;
     float local = 0.0f;
     if (timeline::selectScene(state.startBeat, scene, local))
@@ -405,7 +402,7 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
     return;
   }
   SDL_AudioSpec want{};
-  want.freq = 44100;
+  want.freq = songtime::kFramesPerSecond;
   want.format = AUDIO_S16LSB;
   want.channels = 2;
   // A short device buffer: the position advances in steps of this many

@@ -17,8 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/playback_clock.h"
 #include "app/app.h"
+#include "platform/playback_clock.h"
 #include "player/platform.h"
 #include "synth/clock.h"
 
@@ -72,7 +72,7 @@ constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_MAXIMIZE;  // 0x910000
 static_assert(kWindowStyle == 0x91000000);
 
 // 16-bit stereo PCM at 44100 Hz.
-constexpr int kBytesPerSecond = 44100 * 2 * 2;  // 176400
+constexpr int kBytesPerSecond = songtime::kBytesPerSecond;
 
 int64_t performanceCounter() {
   LARGE_INTEGER now;
@@ -139,7 +139,7 @@ bool escapePressed() { return GetAsyncKeyState(VK_ESCAPE) != 0; }
 void* glProcAddress(const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); }
 
 void startAudio(const int16_t* samples, uint32_t byteCount) {
-  state.waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 44100, kBytesPerSecond, 4, 16, 0};
+  state.waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, songtime::kFramesPerSecond, kBytesPerSecond, songtime::kBytesPerFrame, 16, 0};
   state.waveHeader = WAVEHDR{};
   state.waveHeader.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(samples));
   state.waveHeader.dwBufferLength = byteCount;
