@@ -10,7 +10,7 @@ namespace content {
 
 const ShowTables& showTables() {
   static const ShowTables tables{
-      StringTable,
+      StringTable.data(),
       FragmentListEntries,
       ProgramDescs,
       RenderTargets,

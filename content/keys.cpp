@@ -30,7 +30,7 @@ namespace {
 // File line of the authored text's first line (the raw string opens on the next line).
 constexpr int kAuthoredKeysLine = __LINE__ + 1;
 constexpr const char kAuthoredKeys[] = R"(
-scene 0  # ring, beats 0 to 22: far out over the ground, tilting down towards the towers
+scene 0 ring  # beats 0 to 22: far out over the ground, tilting down towards the towers
 position  0: 0 (ease) | 0: 1.796875 (ease) | 0: -80 (ease)
 rotation  0: 0.6875 (ease); 22: 0.150390625 | 0: 0 (ease) | 0: 0 (ease)
 fov       0: 0.2578125 (ease)
@@ -41,7 +41,7 @@ AO        20.5: 0; 22: -0.5 (ease)
 AT        0: 1 (ease)
 AP        0: 0
 
-scene 1  # tunnel, 22 to 60: the slow drift down the tube, one flash of the lamps
+scene 1 tunnel  # 22 to 60: the slow drift down the tube, one flash of the lamps
 AR        0: 0
 AH        0: 0 (ease)
 AM        14: 1 (ease); 16.25: 2 (hold, ease); 23: 1 (ease); 24: 2; 25: 1 (ease)
@@ -54,7 +54,7 @@ AC        0: 0
 AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 
-scene 2  # tunnel, 60 to 64: still shot low over the water at a cross tunnel; the pipes start
+scene 2 tunnel  # 60 to 64: still shot low over the water at a cross tunnel; the pipes start
          # to ripple. Opens on the noise crash at 60, shuts as the buzz swell cuts at 64.
 AR        0: 0
 AH        0: 0 (ease); 4: 1
@@ -68,7 +68,7 @@ AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
 AD        0: 0
 AO        0: 0
 
-scene 3  # tunnel, 64 to 92: onwards under rippling pipes. The lamps steady over the B chord
+scene 3 tunnel  # 64 to 92: onwards under rippling pipes. The lamps steady over the B chord
          # (72 to 80), flicker with the buzz pulses from 80.5, burn unsteady through the swell
          # from 90 and stop flickering as it cuts at 92.
 AR        0: 0
@@ -84,7 +84,7 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 4  # tunnel, 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
+scene 4 tunnel  # 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
          # on from 7 units ahead and above, against the lit water. Same cut as scene 2: open on the crash at 92, shut at 96.
 AR        0: -2
 AH        0: 1 (ease); 4: 0
@@ -98,7 +98,7 @@ AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
 AD        0: 0
 AO        0: 0
 
-scene 5  # city, 96 to 124: down the +z street between the traffic lanes at 4 and 12, the
+scene 5 city  # 96 to 124: down the +z street between the traffic lanes at 4 and 12, the
          # traffic coming at us. Slides open on the crash at 96; a blink before the crash at 124.
 AR        0: 0
 AS        0: 0
@@ -113,7 +113,7 @@ AO        0: 0.5 (ease); 1: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 6  # city, 124 to 168: over the +x street between the lanes at 12 and 20, just above the
+scene 6 city  # 124 to 168: over the +x street between the lanes at 12 and 20, just above the
          # roofs. Opens on the crash at 124; dims through the riser from 160; the picture
          # jumps on the two pickup kicks (165.5, 167) and slides away into the drive at 168.
 AR        0: 0
@@ -129,7 +129,7 @@ AO        0: 0 (hold); 41.5: -0.125 (hold); 43: -0.25; 44: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 7  # tunnel, 168 to 200: the drive. Backing down the tube ahead of one swaying craft that
+scene 7 tunnel  # 168 to 200: the drive. Backing down the tube ahead of one swaying craft that
          # chases us 8 to 10 units away, seen from above against the lit water.
 AR        0: 1
 AH        0: 0
@@ -143,7 +143,7 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 8  # tunnel, 200 to 208: a mirrored pair spirals towards us; we back away low over the
+scene 8 tunnel  # 200 to 208: a mirrored pair spirals towards us; we back away low over the
          # water, looking up the tube.
 AR        0: 2
 AH        0: 0
@@ -157,7 +157,7 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 9  # tunnel, 208 to 216: the pair glows; from low by the wall we watch it come on.
+scene 9 tunnel  # 208 to 216: the pair glows; from low by the wall we watch it come on.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
@@ -170,7 +170,7 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 10  # tunnel, 216 to 224: the glowing pair closes in on us, braking from 32 to 10 units
+scene 10 tunnel  # 216 to 224: the glowing pair closes in on us, braking from 32 to 10 units
           # away, while the view rolls.
 AR        0: 3
 AH        0: 0
@@ -184,7 +184,7 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 
-scene 11  # tunnel, 224 to 232: backing away ahead of the glowing pair, strobing to white on the
+scene 11 tunnel  # 224 to 232: backing away ahead of the glowing pair, strobing to white on the
           # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232.
 AR        0: 3
 AH        0: 0
@@ -199,7 +199,7 @@ AD        0: 0 (hold); 1: 0.5; 1.5: 0 (hold); 3: 0.625; 3.5: 0 (hold); 5: 0.75; 
           6.5: 0.875; 6.75: 0 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
 AO        0: 0
 
-scene 12  # city, 232 to 264: out of the white high over the -z street. The white falls away on
+scene 12 city  # 232 to 264: out of the white high over the -z street. The white falls away on
           # the crash at 232 and flashes again, smaller each time, on the snares at 233 to 241
           # and on the crash at 248; a blink and a slide up out before the crash at 264.
 AR        0: 0
@@ -216,7 +216,7 @@ AO        31: 0; 32: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 13  # city, 264 to 296: low in the -x street, the traffic passing overhead. Slides up in
+scene 13 city  # 264 to 296: low in the -x street, the traffic passing overhead. Slides up in
           # on the crash at 264; fades to black through the break (288 to 296) for the drop.
 AR        0: 0
 AS        0: 0
@@ -231,7 +231,7 @@ AO        0: 0.5 (ease); 1: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 14  # city, 296 to 312: the crystals grow, the screen rises over the cover plate
+scene 14 city  # 296 to 312: the crystals grow, the screen rises over the cover plate
 AR        0: 0 (ease)
 AS        0: 0 (ease)
 AK        0: 0 (ease)
@@ -249,7 +249,7 @@ AO        0: -0.5; 0.5: 0 (ease)
 AT        0: 0 (ease)
 AP        0: 0 (ease)
 
-scene 15  # city, 312 to 328: the second page. Circling inside the ring of crystals about 5 from
+scene 15 city  # 312 to 328: the second page. Circling inside the ring of crystals about 5 from
           # the screen; the jitter of the impact at 312 settles, the page flickers on the stab at 320.
 AR        0: 0
 AS        0: 0
@@ -268,7 +268,7 @@ AO        0: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 16  # city, 328 to 344: the third page. The screen springs up on the impact at 328 while
+scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328 while
           # the view swings round from high on the left to low in front to the right.
 AR        0: 0
 AS        0: 0
@@ -289,7 +289,7 @@ AO        0: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 17  # city, 344 to 360: the last page, read close up, then the camera pulls back and up
+scene 17 city  # 344 to 360: the last page, read close up, then the camera pulls back and up
           # while it flickers out with the stab at 352 and the kick roll from 356.
 AR        0: 0
 AS        0: 0
@@ -308,7 +308,7 @@ AO        0: 0
 AT        0: 0
 AP        0: 0.25
 
-scene 18  # city, 360 to 391: the break. A flash on its first stab, then gliding above the
+scene 18 city  # 360 to 391: the break. A flash on its first stab, then gliding above the
           # roofs of the +z street while the city goes out chord by chord (368, 376, 384):
           # signs fade, windows go out from far to near, the traffic sinks below the street.
 AR        0: 0
@@ -324,7 +324,7 @@ AO        0: 0
 AT        0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 AP        0: 0.25
 
-scene 19  # city, 391 to 408: the lights are back with the snare fill; the craft pair races up
+scene 19 city  # 391 to 408: the lights are back with the snare fill; the craft pair races up
           # the -z street and we fly ahead of it over the roofs, looking back. The buildings
           # glitch on the riff's entry at 392 and on the kicks at 400 and 404.
 AR        0: 0
@@ -340,7 +340,7 @@ AO        0: 0
 AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hold); 13: -1 (hold); 13.5: 0
 AP        0: 0.25
 
-scene 20  # city, 408 to 424: the drums are back; high above the street ahead of the pair we sink
+scene 20 city  # 408 to 424: the drums are back; high above the street ahead of the pair we sink
           # towards it, looking back. The city stutters on the kicks.
 AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
@@ -357,7 +357,7 @@ AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (
           14.5: -1 (hold); 15: 0
 AP        0: 0.25
 
-scene 21  # city, 424 to 440: the pair pitches up and climbs out of the street; from above a yard
+scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above a yard
           # beside it we turn to follow. The buildings slice on the grid of quarter beats:
           # hardest on the kicks, less on the snares, least on the metal hits.
 AR        0: 0.3125
@@ -381,7 +381,7 @@ AT
           14: 0 (hold); 14.25: 0 (hold); 14.5: -1 (hold); 14.75: -0.5 (hold); 15: -0.75 (hold); 15.25: -1 (hold); 15.5: -0.5 (hold); 15.75: -1 (hold)
 AP        0: 0.25
 
-scene 22  # city, 440 to 472: the full band. Backing up the street ahead of the pair, rising;
+scene 22 city  # 440 to 472: the full band. Backing up the street ahead of the pair, rising;
           # the crafts grow while the lens closes in and the city fades from 456.
 AR        0: 0
 AS        0: -180; 32: -20
@@ -398,7 +398,7 @@ AO        0: 0
 AT        0: 0; 16: 0 (ease); 24: 0.375 (ease); 32: 0.5
 AP        0: 0.25; 32: 0.5 (ease)
 
-scene 23  # city, 472 to 488: the dark crafts, grown to full size, come up the street below us as
+scene 23 city  # 472 to 488: the dark crafts, grown to full size, come up the street below us as
           # we crane up; fade to black from 484 for the ring at 488.
 AR        0: 0
 AS        0: -60; 16: -10
@@ -413,7 +413,7 @@ AO        0: 0
 AT        0: 0.5; 16: 1 (ease)
 AP        0: 0.5; 16: 1 (ease)
 
-scene 24  # ring, 488 to 504: back at the towers, their windows dark; only the roof lights and the
+scene 24 ring  # 488 to 504: back at the towers, their windows dark; only the roof lights and the
           # axis line glow. Cut in from black on the returning pad at 488.
 position  0: -70; 16: -50 | 0: 4; 16: 8 | 0: -70; 16: -50
 rotation  0: 0.0625; 16: 0.125 | 0: 0.78125; 16: 0.78125 | 0: 0; 16: 0
@@ -424,7 +424,7 @@ AO        0: 0
 AT        0: 0
 AP        0: 0
 
-scene 25  # ring, 504 to 560: opens from black on the last impact; the windows light up by the
+scene 25 ring  # 504 to 560: opens from black on the last impact; the windows light up by the
           # return home at 520, from where the crafts rise to 50 as the camera backs away and
           # tilts up after them; fade to black from the last chord at 544 as the lanes end at 552.
 position  0: -40; 28: -50; 56: -60 | 0: 6; 28: 12; 56: 20 | 0: -52; 28: -80; 56: -100
@@ -452,10 +452,33 @@ static_assert(AuthoredKeysErrorAtLine<kPacked.errorLine == 0 ? 0 : kAuthoredKeys
 static_assert(kPacked.sceneCount == showdata::kSceneCount && kPacked.trackCount == showdata::kTrackCount,
               "the authored keys must cover all scenes and tracks");
 
+constexpr bool everySceneHasAKind() {
+  for (int s = 0; s < kPacked.sceneCount; ++s)
+    if (kPacked.scenePassList[s] < 0) return false;
+  return true;
+}
+static_assert(everySceneHasAKind(), "every scene line names its kind: ring, tunnel or city");
+
+// The scenes' track ranges and pass lists, as the packer placed them.
+struct SceneTables {
+  SceneTracks tracks[showdata::kSceneCount];
+  int32_t passLists[showdata::kSceneCount];
+};
+constexpr SceneTables kScenes = [] {
+  SceneTables t{};
+  for (int s = 0; s < showdata::kSceneCount; ++s) {
+    t.tracks[s] = {kPacked.sceneFirstTrack[s] * kIntsPerTrack, kPacked.sceneTrackCount[s]};
+    t.passLists[s] = kPacked.scenePassList[s];
+  }
+  return t;
+}();
+
 }  // namespace
 
 namespace showdata {
 
+const SceneTracks* const sceneTrackRanges = kScenes.tracks;
+const int32_t* const scenePassLists = kScenes.passLists;
 const Track* const trackTable = kPacked.tracks;
 const uint32_t* const keyTable = kPacked.keys;
 const int32_t keyTableSize = kPacked.keyCount;

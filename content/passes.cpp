@@ -46,13 +46,3 @@ const PassInputs PassInputTable[kPassCount] = {
 };
 #undef IN0
 #undef IN1
-
-const int32_t PassListStorage[kPassListStorage] = {
-    // offset 0: ring scenes
-    28, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-    // offset 29: tunnel scenes
-    28, 0, 1, 2, 28, 29, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-    // offset 58: city scenes
-    28, 0, 1, 2, 30, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-    0,  // belongs to no list
-};

@@ -13,9 +13,18 @@
 extern const RenderTarget RenderTargets[kTargetCount];
 extern const PassDesc PassDescs[kPassCount];
 extern const PassInputs PassInputTable[kPassCount];
-extern const int32_t PassListStorage[kPassListStorage];
 
-// Offsets of the three pass lists.
+inline constexpr int32_t PassListStorage[kPassListStorage] = {
+    // offset 0: ring scenes
+    28, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+    // offset 29: tunnel scenes
+    28, 0, 1, 2, 28, 29, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+    // offset 58: city scenes
+    28, 0, 1, 2, 30, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+    0,  // belongs to no list
+};
+
+// Offsets of the three pass lists, each list following the one before.
 constexpr int kRingList = 0;
-constexpr int kTunnelList = 29;
-constexpr int kCityList = 58;
+constexpr int kTunnelList = kRingList + 1 + PassListStorage[kRingList];
+constexpr int kCityList = kTunnelList + 1 + PassListStorage[kTunnelList];

@@ -9,7 +9,9 @@
 // Keys are authored as text (content/keys.cpp) and packed at compile time by
 // keys::packShow below. The authored form, one track per entry:
 //
-//   scene 1                                   scenes in order, 0 to 25
+//   scene 1 tunnel                            scenes in order, 0 to 25, and the
+//                                             kind (ring, tunnel, city) that
+//                                             picks the scene's pass list
 //   AM  14: 1 (ease); 16.25: 2 (hold, ease)   uniform name, then its keys
 //   position  0: 0 | 0: 0 | 0: 0              components separated by '|'
 //
@@ -25,6 +27,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "content/passes.h"
+#include "content/strings.h"
 #include "player/tracks.h"
 
 namespace showdata {
@@ -35,10 +39,11 @@ constexpr int kMaxTracksPerScene = 16;
 constexpr int kIntsPerTrack = ::kIntsPerTrack;
 
 extern const float sceneStarts[kSceneCount + 1];
-extern const int32_t scenePassLists[kSceneCount];
-extern const SceneTracks sceneTrackRanges[kSceneCount];
 
-// The packed show, defined in keys.cpp from the authored text.
+// The packed show, defined in keys.cpp from the authored text: each scene's
+// pass-list offset (by the kind its scene line names) and its track range.
+extern const int32_t* const scenePassLists;
+extern const SceneTracks* const sceneTrackRanges;
 extern const Track* const trackTable;    // kTrackCount records
 extern const uint32_t* const keyTable;   // keyTableSize PackedKeys
 extern const int32_t keyTableSize;
@@ -74,6 +79,7 @@ struct PackedShow {
   int32_t sceneCount = 0;
   int32_t sceneFirstTrack[kSceneCapacity] = {};
   int32_t sceneTrackCount[kSceneCapacity] = {};
+  int32_t scenePassList[kSceneCapacity] = {};  // pass-list offset by the scene's kind, -1 if none is named
   int32_t changedCount = 0;  // may exceed kMaxChangedReports; only the first are kept
   ChangedKey changed[kMaxChangedReports] = {};
 };
@@ -95,20 +101,18 @@ constexpr uint32_t packKey(float time, float value, bool hold, bool ease) {
   return v | (hold ? tracks::kHoldBit : 0u) | t | (ease ? tracks::kEaseBit : 0u);
 }
 
-// StringTable slot of a track name, or -1.
+// StringTable slot of a track name, or -1: the camera tracks by their names
+// in the key text, every other track by its uniform name in the StringTable.
 constexpr int32_t slotOfName(const char* s, int n) {
   struct Entry { const char* name; int32_t slot; };
-  constexpr Entry kNames[] = {
-      {"position", 21}, {"rotation", 22}, {"fov", 23}, {"AC", 24}, {"AD", 25}, {"AO", 26},
-      {"AT", 27},       {"AP", 28},       {"AR", 33},  {"AH", 34}, {"AM", 35}, {"AS", 36},
-      {"AK", 37},       {"AJ", 39},       {"AQ", 40},  {"AG", 41}, {"AN", 42}, {"AI", 43},
-  };
-  for (const Entry& e : kNames) {
+  constexpr Entry kCamera[] = {
+      {"position", kStrCameraPosition}, {"rotation", kStrCameraRotation}, {"fov", kStrFieldOfView}};
+  for (const Entry& e : kCamera) {
     int i = 0;
     while (i < n && e.name[i] != 0 && e.name[i] == s[i]) ++i;
     if (i == n && e.name[i] == 0) return e.slot;
   }
-  return -1;
+  return uniformSlot(s, n);
 }
 
 namespace detail {
@@ -226,6 +230,10 @@ constexpr PackedShow packShow(const char* text) {
       if (++scene >= kSceneCapacity) return fail("too many scenes"), r;
       r.sceneCount = scene + 1;
       r.sceneFirstTrack[scene] = r.trackCount;
+      r.scenePassList[scene] = in.acceptWord("ring")     ? kRingList
+                               : in.acceptWord("tunnel") ? kTunnelList
+                               : in.acceptWord("city")   ? kCityList
+                                                         : -1;
       continue;
     }
 

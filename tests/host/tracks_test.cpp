@@ -167,6 +167,23 @@ TEST(TracksPacker, ReportsKeysThatPackingChanged) {
   EXPECT_EQ(b.packedTime, keys::roundTo7Bits(0.1));
 }
 
+// Each scene line's kind picks its pass list; the packer counts the tracks.
+TEST(TracksPacker, ScenesGetTheirPassListAndTrackRange) {
+  auto show = std::make_unique<keys::PackedShow>(keys::packShow(
+      "scene 0 city  # a comment\nAC 0: 0\nAD 0: 0\nscene 1 ring\nAO 0: 0\nscene 2\nAC 0: 1\n"
+      "scene 3 tunnel\nAD 0: 1\nAO 0: 1\nAC 0: 0\n"));
+  ASSERT_EQ(show->error, nullptr);
+  ASSERT_EQ(show->sceneCount, 4);
+  const int32_t passLists[] = {kCityList, kRingList, -1, kTunnelList};
+  const int32_t firstTracks[] = {0, 2, 3, 4};
+  const int32_t trackCounts[] = {2, 1, 1, 3};
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(show->scenePassList[s], passLists[s]) << "scene " << s;
+    EXPECT_EQ(show->sceneFirstTrack[s], firstTracks[s]) << "scene " << s;
+    EXPECT_EQ(show->sceneTrackCount[s], trackCounts[s]) << "scene " << s;
+  }
+}
+
 TEST(TracksPacker, SharesIdenticalRunsAndOverlappingTails) {
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(
       "scene 0\n"
