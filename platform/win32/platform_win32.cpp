@@ -1,16 +1,16 @@
 // platform_win32.cpp: the shipped exe's platform layer (Windows, 32-bit x86).
 //
-// The process entry hands straight to the portable core (runShow). Everything
-// the core asks of the system goes through the functions below, which make the
-// calls of the original start-up sequence with the original arguments: a
+// The process entry hands straight to the entry sequence (app::runShow).
+// Everything the core asks of the system goes through the functions below: a
 // display-mode switch to 1280x720, a maximized popup window of a class the
 // system already registered, a WGL context on the window's device context,
 // GetTickCount for the start-up wait, a PeekMessageA pump that swallows
 // WM_QUIT, GetAsyncKeyState for Escape, and one wave-out header holding the
 // whole song.
 //
-// No result is examined except where a failure would leave the show frozen or
-// running on invisibly; those two mends are marked "Mend:" below.
+// No result is examined except where a failure would leave the show frozen
+// (no audio device) or running on invisibly (the window destroyed); both are
+// handled where they happen below.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -62,9 +62,9 @@ static_assert(offsetof(PIXELFORMATDESCRIPTOR, iPixelType) == 8);
 static_assert(offsetof(PIXELFORMATDESCRIPTOR, cAccumAlphaBits) == 22);
 static_assert((PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x21);
 
-// The window class, chosen by name. The original passed the integer atom
-// 0xC019, which names a different class from one Windows version to the next.
-// "static" is predefined everywhere, takes no keyboard input, draws nothing
+// The window class, chosen by name, not by an integer atom, which names a
+// different class from one Windows version to the next. "static" is
+// predefined everywhere, takes no keyboard input, draws nothing
 // but its background (there is no text), and leaves WM_CLOSE to
 // DefWindowProc, so Alt+F4 destroys the window, which pumpMessages notices.
 constexpr const char* kWindowClass = "static";
@@ -125,7 +125,7 @@ void pumpMessages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  // Mend: the class's own procedure destroys the window on Alt+F4 (WM_CLOSE
+  // The class's own procedure destroys the window on Alt+F4 (WM_CLOSE
   // reaches DefWindowProc). Without a window the show would play on unseen
   // and unstoppable, so end the process the way the show's own exits do.
   if (!IsWindow(state.window)) ExitProcess(0);
@@ -139,12 +139,13 @@ bool escapePressed() { return GetAsyncKeyState(VK_ESCAPE) != 0; }
 void* glProcAddress(const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); }
 
 void startAudio(const int16_t* samples, uint32_t byteCount) {
-  state.waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, songtime::kFramesPerSecond, kBytesPerSecond, songtime::kBytesPerFrame, 16, 0};
+  state.waveFormat =
+      WAVEFORMATEX{WAVE_FORMAT_PCM, 2, songtime::kFramesPerSecond, kBytesPerSecond, songtime::kBytesPerFrame, 16, 0};
   state.waveHeader = WAVEHDR{};
   state.waveHeader.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(samples));
   state.waveHeader.dwBufferLength = byteCount;
   MMRESULT opened = waveOutOpen(&state.waveOut, WAVE_MAPPER, &state.waveFormat, 0, 0, CALLBACK_NULL);
-  // Mend: with no device (or one that refuses the buffer) the position would
+  // With no device (or one that refuses the buffer) the position would
   // never move and the show would stand still on its first frame forever.
   // Instead the clock runs from the performance counter, started here, at the
   // rate the device would have consumed bytes, and the show plays silently.
