@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#include <cstddef>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -35,6 +37,12 @@ struct Core11 {
 extern Core11 core11;
 // The table as the driver exports it (to restore after a test).
 Core11 driverCore11();
+
+// Whether the current context can run the show: nullptr, or a one-line reason
+// written into `buffer`. The shaders declare "#version 410"; the passes draw
+// with glRecti through fixed-function vertex processing and sample with
+// GL_CLAMP, which only a compatibility profile offers.
+const char* missingCapability(char* buffer, size_t size);
 
 }  // namespace gl
 

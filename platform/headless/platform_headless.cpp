@@ -32,13 +32,6 @@ HeadlessState state;
   std::exit(2);
 }
 
-// Parses "major.minor" at the start of a GL_VERSION string.
-bool versionAtLeast(const char* version, int major, int minor) {
-  int ma = 0, mi = 0;
-  if (!version || std::sscanf(version, "%d.%d", &ma, &mi) != 2) return false;
-  return ma > major || (ma == major && mi >= minor);
-}
-
 }  // namespace
 
 namespace headless {
@@ -84,24 +77,8 @@ void openDisplay() {
   if (state.surface == EGL_NO_SURFACE) fail("cannot create the off-screen surface");
   if (!eglMakeCurrent(state.display, state.surface, state.surface, state.context)) fail("eglMakeCurrent failed");
 
-  const char* version = headless::version();
   char reason[256];
-  if (!versionAtLeast(version, 4, 1)) {
-    std::snprintf(reason, sizeof reason, "OpenGL 4.1 needed; the context offers %s", version ? version : "no version");
-    fail(reason);
-  }
-  // The passes draw with glRecti through fixed-function vertex processing and
-  // sample with GL_CLAMP: only a compatibility profile offers them (a
-  // driver told to give a core or forward-compatible context hands one over
-  // without complaint).
-  GLint profile = 0, flags = 0;
-  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-  glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-  if (!(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) || (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT)) {
-    std::snprintf(reason, sizeof reason,
-                  "OpenGL compatibility profile needed (glRecti, GL_CLAMP); the context is core-only (%s)", version);
-    fail(reason);
-  }
+  if (const char* missing = gl::missingCapability(reason, sizeof reason)) fail(missing);
 }
 
 int screenWidth() { return state.width; }

@@ -39,6 +39,7 @@
 #include "app/app.h"
 #include "platform/playback_clock.h"
 #include "platform/sdl/sdl_dev.h"
+#include "player/gl.h"
 #include "player/platform.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
@@ -107,32 +108,6 @@ bool parseSize(const char* text, int& width, int& height) {
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;
-}
-
-// Returns the reason the context cannot run the show, or nullptr. The shaders
-// declare "#version 410"; the passes draw with glRecti through fixed-function
-// vertex processing and sample with GL_CLAMP, both of which only a
-// compatibility context offers.
-const char* missingCapability(char* buffer, size_t size) {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  int major = 0, minor = 0;
-  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
-    std::snprintf(buffer, size, "OpenGL 4.1 compatibility context needed; the driver reports no version");
-    return buffer;
-  }
-  if (major < 4 || (major == 4 && minor < 1)) {
-    std::snprintf(buffer, size, "OpenGL 4.1 needed; the context offers %s", version);
-    return buffer;
-  }
-  GLint profile = 0;
-  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-  if (!(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) {
-    std::snprintf(buffer, size,
-                  "OpenGL compatibility profile needed (glRecti, GL_CLAMP); the context is core-only (%s)",
-                  version);
-    return buffer;
-  }
-  return nullptr;
 }
 
 double secondsSinceLaunch() {
@@ -324,7 +299,7 @@ void openDisplay() {
   if (!state.context) fail("cannot create an OpenGL 4.1 compatibility context", SDL_GetError());
   if (SDL_GL_MakeCurrent(state.window, state.context) != 0) fail("cannot use the OpenGL context", SDL_GetError());
   char reason[256];
-  if (const char* missing = missingCapability(reason, sizeof reason)) fail(missing, nullptr);
+  if (const char* missing = gl::missingCapability(reason, sizeof reason)) fail(missing, nullptr);
   SDL_GL_GetDrawableSize(state.window, &state.windowWidth, &state.windowHeight);
   state.width = state.windowWidth;
   state.height = state.windowHeight;
