@@ -45,38 +45,61 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <map>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "content/instruments.h"
 #include "synth/synth.h"
 
 namespace score {
 
 namespace {
 
+// An authoring error. The whole score is composed at compile time, where a
+// call of this (not constexpr) function stops the build: the compiler names
+// the line of the composition that made the error and the message. Tools and
+// tests that compose at run time get a std::logic_error.
+[[noreturn]] void authoringError(const char* what) { throw std::logic_error(what); }
+
 constexpr int kTicksPerBeat = 8;
 
 // Beat (a multiple of 1/8) to ticks.
 constexpr int at(double beat) { return static_cast<int>(beat * kTicksPerBeat + 0.5); }
 
+// Whether a beat time falls on a whole beat.
+constexpr bool isOnBeat(double beat) { return beat == static_cast<double>(static_cast<long long>(beat)); }
+
 // Note names: pitch = 12 * octave + pitch class (C0 = 0, A4 = 57).
 enum PitchClass { C = 0, Cs = 1, D = 2, Ds = 3, E = 4, F = 5, Fs = 6, G = 7, Gs = 8, A = 9, As = 10, B = 11 };
 constexpr int n(PitchClass pc, int octave) { return 12 * octave + pc; }
 
-const std::vector<PitchListInfo>& pitchLists() {
-  static const std::vector<PitchListInfo> lists = decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
-  return lists;
+// The pitches of an instrument, in slot order.
+constexpr std::vector<int> pitchesOf(int instrument) {
+  PitchListReader reader{synth::PitchLists};
+  std::vector<int> pitches;
+  for (int k = 0; k <= instrument; ++k) {
+    reader.sum = 0;
+    pitches.clear();
+    for (int pitch = 0; reader.next(pitch);) pitches.push_back(pitch);
+  }
+  return pitches;
 }
 
-int slotOf(int instrument, int pitch) {
-  const std::vector<int>& pitches = pitchLists()[instrument].pitches;
-  for (size_t i = 0; i < pitches.size(); ++i)
-    if (pitches[i] == pitch) return static_cast<int>(i);
-  throw std::logic_error("instrument " + std::to_string(instrument) + " has no pitch " + std::to_string(pitch));
+constexpr int slotOf(int instrument, int pitch) {
+  PitchListReader reader{synth::PitchLists};
+  for (int k = 0; k < instrument; ++k) {  // past the lists before the instrument's
+    reader.sum = 0;
+    for (int p = 0; reader.next(p);) {
+    }
+  }
+  reader.sum = 0;
+  for (int slot = 0, p = 0; reader.next(p); ++slot)
+    if (p == pitch) return slot;
+  authoringError("the instrument has no such pitch");
 }
 
 // Collects one lane's notes and rests at absolute ticks. Palette entries are
@@ -85,11 +108,11 @@ int slotOf(int instrument, int pitch) {
 // opening rest sets the first event's tick, the last event gets 0 ticks.
 class LaneWriter {
  public:
-  LaneWriter(int instrument, int fixedLength) : lane_{instrument, fixedLength, {}, {}} {}
+  constexpr LaneWriter(int instrument, int fixedLength) : lane_{instrument, fixedLength, {}, {}} {}
 
-  void setPalette(std::vector<PaletteEntry> palette) { lane_.palette = std::move(palette); }
+  constexpr void setPalette(std::vector<PaletteEntry> palette) { lane_.palette = std::move(palette); }
 
-  int entryFor(int pitch, int velocity) {
+  constexpr int entryFor(int pitch, int velocity) {
     const PaletteEntry wanted{slotOf(lane_.instrument, pitch), velocity};
     for (size_t i = 0; i < lane_.palette.size(); ++i)
       if (lane_.palette[i].slot == wanted.slot && lane_.palette[i].velocity == wanted.velocity)
@@ -98,16 +121,19 @@ class LaneWriter {
     return static_cast<int>(lane_.palette.size());
   }
 
-  void play(int tick, int pitch, int velocity) { put(tick, entryFor(pitch, velocity)); }
-  void playEntry(int tick, int entry) { put(tick, entry); }
-  void rest(int tick) { put(tick, 0); }
-  bool has(int tick) const { return events_.count(tick) != 0; }
+  constexpr void play(int tick, int pitch, int velocity) { put(tick, entryFor(pitch, velocity)); }
+  constexpr void playEntry(int tick, int entry) { put(tick, entry); }
+  constexpr void rest(int tick) { put(tick, 0); }
+  constexpr bool has(int tick) const {
+    for (const auto& [t, entry] : events_)
+      if (t == tick) return true;
+    return false;
+  }
 
   // Ends the lane at lastTick: on the note already placed there, or else on
   // a rest.
-  Lane finish(int lastTick) {
-    if (!events_.empty() && events_.rbegin()->first > lastTick)
-      throw std::logic_error(where() + "event after the lane's end");
+  constexpr Lane finish(int lastTick) {
+    if (!events_.empty() && events_.back().first > lastTick) authoringError("an event after the lane's end");
     if (!has(lastTick)) rest(lastTick);
     lane_.events.clear();
     lane_.events.push_back({events_.begin()->first, 0});
@@ -119,15 +145,17 @@ class LaneWriter {
   }
 
  private:
-  std::string where() const { return "instrument " + std::to_string(lane_.instrument) + ": "; }
-  void put(int tick, int entry) {
-    if (tick <= 0) throw std::logic_error(where() + "event at tick " + std::to_string(tick));
-    if (!events_.emplace(tick, entry).second)
-      throw std::logic_error(where() + "two events at tick " + std::to_string(tick));
+  // Inserts in tick order.
+  constexpr void put(int tick, int entry) {
+    if (tick <= 0) authoringError("an event at or before tick 0");
+    auto it = events_.end();
+    while (it != events_.begin() && std::prev(it)->first >= tick) --it;
+    if (it != events_.end() && it->first == tick) authoringError("two events at one tick");
+    events_.insert(it, {tick, entry});
   }
 
   Lane lane_;
-  std::map<int, int> events_;  // tick -> palette entry, 0 for a rest
+  std::vector<std::pair<int, int>> events_;  // (tick, palette entry or 0 for a rest), by tick
 };
 
 // ---------------------------------------------------------------------------
@@ -140,8 +168,8 @@ struct ChordSpan {
   Chord chord;
 };
 
-const std::vector<ChordSpan>& harmony() {
-  static const std::vector<ChordSpan> spans = [] {
+constexpr std::vector<ChordSpan> harmony() {
+  return [] {
     std::vector<ChordSpan> s = {
         // Intro and tunnel: the stab chords alone (no bass yet).
         {0, Chord::DsMinor}, {30, Chord::CsMajor}, {38, Chord::BMajor}, {46, Chord::FsMajor},
@@ -168,13 +196,23 @@ const std::vector<ChordSpan>& harmony() {
     s.push_back({544, Chord::FsMinor});
     return s;
   }();
-  return spans;
 }
 
-Chord chordAt(double beat) {
+// The spans, kept in an array so every lookup reads them without building them again.
+struct Harmony {
+  ChordSpan spans[128]{};
+  int count = 0;
+};
+constexpr Harmony kHarmony = [] {
+  Harmony h;
+  for (const ChordSpan& span : harmony()) h.spans[h.count++] = span;
+  return h;
+}();
+
+constexpr Chord chordAt(double beat) {
   Chord chord = Chord::DsMinor;
-  for (const ChordSpan& span : harmony())
-    if (span.beat <= beat) chord = span.chord;
+  for (int i = 0; i < kHarmony.count; ++i)
+    if (kHarmony.spans[i].beat <= beat) chord = kHarmony.spans[i].chord;
   return chord;
 }
 
@@ -183,7 +221,7 @@ Chord chordAt(double beat) {
 // are A4, C5, D5 at full velocity, entries 4-11 are E5 at velocities 1 to 8.
 // The 64-tick figure E A D A D is played twenty times from beat 392 to 552.
 
-Lane riffLane() {
+constexpr Lane riffLane() {
   LaneWriter w(0, 0);
   std::vector<PaletteEntry> palette = {{0, 8}, {1, 8}, {2, 8}};
   for (int v = 1; v <= 8; ++v) palette.push_back({3, v});
@@ -218,7 +256,7 @@ Lane riffLane() {
 // 2-6 fill the chord in the intro.
 
 // Six voices per chord, top down.
-std::array<int, 6> stabVoicing(Chord chord) {
+constexpr std::array<int, 6> stabVoicing(Chord chord) {
   switch (chord) {
     case Chord::DsMinor: return {n(As, 6), n(Fs, 6), n(Ds, 6), n(As, 5), n(Fs, 5), n(Ds, 5)};
     case Chord::CsMajor: return {n(Gs, 6), n(Fs, 6), n(Cs, 6), n(Gs, 5), n(Fs, 5), n(Ds, 5)};
@@ -238,7 +276,7 @@ struct Stab {
   int pitch = 0;  // 0: the lane's voice of the chord
 };
 
-std::vector<Lane> stabLanes() {
+constexpr std::vector<Lane> stabLanes() {
   // Per lane: stab times (beats) and velocities. The lower lanes follow the
   // upper ones by half a beat or a tick, a slow strum. The intro grows from a
   // whisper; in the drop lane 1 marks every chord change, loudest on the
@@ -278,7 +316,7 @@ std::vector<Lane> stabLanes() {
 // section A# and D# would clash, so the steps land on F#, G# and C# only.
 
 // Pitch slot of the chord's top note for the motif.
-int pluckTop(Chord chord) {
+constexpr int pluckTop(Chord chord) {
   switch (chord) {
     case Chord::DsMinor: return slotOf(2, n(Ds, 6));
     case Chord::BMajor: return slotOf(2, n(Ds, 6));
@@ -295,7 +333,7 @@ int pluckTop(Chord chord) {
 // Beat of the turn to F# minor, where the riff comes in.
 constexpr double kMinorTurnBeat = 392;
 
-bool isMinorTurn(Chord chord) {
+constexpr bool isMinorTurn(Chord chord) {
   return chord == Chord::FsMinor || chord == Chord::BMinor || chord == Chord::AMajor;
 }
 
@@ -305,9 +343,6 @@ struct MotifNote {
   int velocity;
 };
 
-// The motifs are constant arrays, not vectors: the score is first built while
-// the synthesizer's state is being initialised, before this file's dynamic
-// initialisers are guaranteed to have run.
 // Call: a falling three-note cell in tresillo, answered a step lower.
 constexpr MotifNote kCall[] = {{0, 0, 7}, {0.75, -1, 5}, {1.5, -2, 5}, {3, -1, 5},
                                {4, 1, 7}, {4.75, 0, 5}, {5.5, -1, 3}};
@@ -322,8 +357,8 @@ constexpr MotifNote kLastEcho[] = {{0, 0, 4}, {0.75, -1, 5}, {1.5, -2, 3}};
 // Rise: four eighths climbing into the drive.
 constexpr MotifNote kRise[] = {{6, 0, 5}, {6.5, 1, 5}, {7, 2, 5}, {7.5, 3, 7}};
 
-void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif) {
-  const std::vector<int>& pitches = pitchLists()[2].pitches;
+constexpr void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif) {
+  const std::vector<int> pitches = pitchesOf(2);
   for (const MotifNote& m : motif) {
     const double beat = window + m.beat;
     // The scale the steps walk along: the whole pentatonic, or from the turn
@@ -341,7 +376,7 @@ void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif) {
   }
 }
 
-Lane pluckLane() {
+constexpr Lane pluckLane() {
   LaneWriter w(2, 0);
   // City: call and answer over the first cycle, echoes while the hats enter,
   // then the rise into the drive.
@@ -385,7 +420,7 @@ Lane pluckLane() {
 // brightest crash, slot 0 (C0) a dark thud of air; crescendos of bursts rise
 // into the drive and the drop.
 
-Lane noiseLane() {
+constexpr Lane noiseLane() {
   LaneWriter w(3, 8);
   const int kDark = n(C, 0), kMid = n(C, 1), kBright = n(C, 2);
   struct Burst {
@@ -416,7 +451,7 @@ Lane noiseLane() {
 
 // Instrument 4: the impact sweep, a fixed lane: four hits sixteen beats apart
 // opening the drop's scenes, and the last at beat 504.
-Lane impactLane() {
+constexpr Lane impactLane() {
   LaneWriter w(4, 64);
   w.setPalette({{0, 1}});
   for (double beat : {296.0, 312.0, 328.0, 344.0, 504.0}) w.playEntry(at(beat), 1);
@@ -429,7 +464,7 @@ Lane impactLane() {
 // on the next downbeat. It sounds C, the sixth of D#m and the raised fourth of
 // F#, and keeps silent over B, where C would grind.
 
-Lane buzzLane() {
+constexpr Lane buzzLane() {
   LaneWriter w(5, 0);
   const int kBuzz = n(C, 3);
   // Breaths: a note on the off-beat, a rest a beat later, every two beats.
@@ -490,7 +525,7 @@ Lane buzzLane() {
 // the break (288-296), through the drop (296-360), stop for the break
 // (360-392) and come back under the riff.
 
-Lane kickLane() {
+constexpr Lane kickLane() {
   LaneWriter w(6, 0);
   const int kKick = n(C, 2);
   // Two bars: K . . K(1.75) K(2.5) | K . . . . . K(2.5) K(3.25)
@@ -521,7 +556,7 @@ Lane kickLane() {
   return w.finish(at(552));
 }
 
-Lane snareLane() {
+constexpr Lane snareLane() {
   LaneWriter w(7, 0);
   const int kSnare = n(C, 4);
   auto backbeat = [&](double from, double to, int velocity) {
@@ -553,12 +588,12 @@ Lane snareLane() {
   return w.finish(at(559));
 }
 
-Lane hatLane() {
+constexpr Lane hatLane() {
   LaneWriter w(8, 0);
   const int kHat = n(C, 5);
   // Eighths, the off-beat louder.
   auto eighths = [&](double from, double to, int on, int off) {
-    for (double b = from; b < to; b += 0.5) w.play(at(b), kHat, std::fmod(b, 1.0) == 0 ? on : off);
+    for (double b = from; b < to; b += 0.5) w.play(at(b), kHat, isOnBeat(b) ? on : off);
   };
   // Eighths with a sixteenth before every other beat.
   auto busy = [&](double from, double to, int on, int off, int ghost) {
@@ -587,10 +622,10 @@ Lane hatLane() {
 
 // Instrument 9: the open hat, every half beat from 424 to the end, the
 // off-beat accented.
-Lane openHatLane() {
+constexpr Lane openHatLane() {
   LaneWriter w(9, 4);
   const int kOpen = n(C, 7);
-  for (double b = 424; b <= 551.5; b += 0.5) w.play(at(b), kOpen, std::fmod(b, 1.0) == 0 ? 1 : 2);
+  for (double b = 424; b <= 551.5; b += 0.5) w.play(at(b), kOpen, isOnBeat(b) ? 1 : 2);
   return w.finish(at(551.5));
 }
 
@@ -600,7 +635,7 @@ Lane openHatLane() {
 // mostly picks the chord tone nearest: B over the home chords, A over F#m and
 // A, B over Bm and C#; a C is the blue note on the last hit of some phrases.
 
-Lane metalLane() {
+constexpr Lane metalLane() {
   LaneWriter w(10, 0);
   auto tone = [](double beat) {
     switch (chordAt(beat)) {
@@ -633,7 +668,7 @@ Lane metalLane() {
 // Instrument 11: the swish on the off-beats from the tunnel's quick scenes to
 // the end of the drop, with a ghost a sixteenth later on beats 2 and 4 (and,
 // in the drop, on beat 1 too).
-Lane swishLane() {
+constexpr Lane swishLane() {
   LaneWriter w(11, 1);
   const int kSwish = n(A, 4);
   for (double b = 201; b < 360; b += 1) {
@@ -650,7 +685,7 @@ Lane swishLane() {
 // lanes (root, fifth or third, octave) from F0 to G#2; the lanes share one
 // event list and differ only in the pitches of their palettes.
 
-std::array<int, 3> bassVoicing(Chord chord) {
+constexpr std::array<int, 3> bassVoicing(Chord chord) {
   switch (chord) {
     case Chord::DsMinor: return {n(Ds, 1), n(As, 1), n(Ds, 2)};
     case Chord::BMajor:
@@ -670,7 +705,7 @@ std::array<int, 3> bassVoicing(Chord chord) {
 // of the voicing.
 class BassWriter {
  public:
-  void play(double beat, bool accent) {
+  constexpr void play(double beat, bool accent) {
     const std::array<int, 3> pitches = bassVoicing(chordAt(beat));
     int entry = 0;
     for (size_t i = 0; i < keys_.size(); ++i)
@@ -681,9 +716,9 @@ class BassWriter {
     }
     events_.emplace_back(at(beat), entry);
   }
-  void rest(double beat) { events_.emplace_back(at(beat), 0); }
+  constexpr void rest(double beat) { events_.emplace_back(at(beat), 0); }
 
-  std::vector<Lane> finish(double beat) {
+  constexpr std::vector<Lane> finish(double beat) {
     std::vector<Lane> out;
     for (int l = 0; l < 3; ++l) {
       LaneWriter w(12, 0);
@@ -705,7 +740,7 @@ class BassWriter {
   std::vector<std::pair<int, int>> events_;  // tick, entry (0: rest)
 };
 
-std::vector<Lane> bassLanes() {
+constexpr std::vector<Lane> bassLanes() {
   BassWriter w;
   // One chord window of 8 beats: a long root on the one, a push on the kick's
   // 2.5, the root again on the bar, a short pair leading to the next chord.
@@ -741,7 +776,7 @@ std::vector<Lane> bassLanes() {
 // lane 1 and 2 in the city and at the end, lane 3 (a fixed 8-beat length)
 // through the city, the break and the end.
 
-int padPitch(int lane, Chord chord) {
+constexpr int padPitch(int lane, Chord chord) {
   const bool minorTurn = isMinorTurn(chord);
   switch (lane) {
     case 0: return chord == Chord::CsMajor || chord == Chord::GsMinor || minorTurn ? n(Gs, 3) : n(As, 3);
@@ -750,7 +785,7 @@ int padPitch(int lane, Chord chord) {
   }
 }
 
-std::vector<Lane> padLanes() {
+constexpr std::vector<Lane> padLanes() {
   struct PadNote {
     double beat;
     int velocity;
@@ -787,9 +822,7 @@ std::vector<Lane> padLanes() {
   return lanes;
 }
 
-}  // namespace
-
-Score composedScore() {
+constexpr Score compose() {
   Score score;
   score.lanes.push_back(riffLane());
   for (Lane& lane : stabLanes()) score.lanes.push_back(lane);
@@ -806,6 +839,49 @@ Score composedScore() {
   for (Lane& lane : bassLanes()) score.lanes.push_back(lane);
   for (Lane& lane : padLanes()) score.lanes.push_back(lane);
   return score;
+}
+
+// ---------------------------------------------------------------------------
+// The score packed at compile time into the streams the synthesizer reads.
+
+constexpr StoredScore encodeSong() {
+  StoredScore stored;
+  const Reason error =
+      encodeScore(compose(), synth::InstrumentTable, synth::kInstrumentCount, synth::PitchLists, stored);
+  if (!error.empty()) authoringError("the score breaks a limit of the stored format (see the composition tests)");
+  return stored;
+}
+
+struct StreamSizes {
+  size_t palettes, timing, notes;
+};
+constexpr StreamSizes kSizes = [] {
+  const StoredScore stored = encodeSong();
+  return StreamSizes{stored.palettes.size(), stored.timing.size(), stored.notes.size()};
+}();
+
+struct Streams {
+  uint8_t palettes[kSizes.palettes];
+  uint8_t timing[kSizes.timing];
+  int8_t notes[kSizes.notes];
+};
+constexpr Streams kStreams = [] {
+  const StoredScore stored = encodeSong();
+  Streams s{};
+  std::copy(stored.palettes.begin(), stored.palettes.end(), s.palettes);
+  std::copy(stored.timing.begin(), stored.timing.end(), s.timing);
+  std::copy(stored.notes.begin(), stored.notes.end(), s.notes);
+  return s;
+}();
+
+}  // namespace
+
+Score composedScore() { return compose(); }
+
+const SongStores& songStores() {
+  static constexpr SongStores kStores{kStreams.palettes, kStreams.timing, kStreams.notes,
+                                      kSizes.palettes,   kSizes.timing,   kSizes.notes};
+  return kStores;
 }
 
 }  // namespace score

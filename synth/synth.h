@@ -121,7 +121,16 @@ struct PitchListReader {
   const uint8_t* cursor;
   int32_t sum = 0;
   int lanes = 0;
-  bool next(int& pitch);
+  constexpr bool next(int& pitch) {
+    const uint8_t byte = *cursor++;
+    sum += static_cast<int8_t>(byte);
+    if (sum >= 0) {
+      pitch = sum;
+      return true;
+    }
+    lanes = byte - 127;
+    return false;
+  }
 };
 
 struct DecodedPalette {
@@ -132,10 +141,25 @@ struct DecodedPalette {
 
 // Reads one palette; the cursor moves past its last byte. Entries beyond
 // kMaxPaletteEntries are read past (they cannot be referenced).
-void readPalette(const uint8_t*& cursor, DecodedPalette& out);
+constexpr void readPalette(const uint8_t*& cursor, DecodedPalette& out) {
+  out.fixedLength = *cursor++;
+  out.count = 0;
+  unsigned running = 0;
+  for (int n = 1;; ++n) {
+    running = (running + *cursor++) & 0xFFu;
+    if (n >= 2 && running >= 128) break;  // that slot byte was the palette's last byte
+    const int velocity = *cursor++;
+    if (n <= kMaxPaletteEntries) out.entries[n] = PaletteEntry{static_cast<int>(running), velocity};
+    out.count = n;
+  }
+}
 
 // Reads one duration in ticks.
-int readDuration(const uint8_t*& cursor);
+constexpr int readDuration(const uint8_t*& cursor) {
+  const int b = *cursor++;
+  if (b < 0x80) return b;
+  return (255 - b) * 256 + *cursor++;
+}
 
 // The whole song as the synthesizer reads it.
 struct SongData {

@@ -1,21 +1,22 @@
-// instruments.cpp: the song's fourteen instrument records and their pitch lists.
+// instruments.h: the song's fourteen instrument records and their pitch lists,
+// constants the score is checked and packed against at compile time.
 //
 // Float fields are written as the shortest decimals that round-trip to the
 // intended float32, so the compiler stores exactly those bits; +inf is a real
 // value (an attack that opens fully at the note's second frame).
+#pragma once
+#include <cstdint>
 #include <limits>
 
-#include "content/score_format.h"
 #include "synth/synth.h"
 
 namespace synth {
 
-namespace {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-}
+// An attack slope that opens the note fully at its second frame.
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Instruments 0-5 feed the reverb; 6-13 are mixed after it and stay dry.
-const Instrument InstrumentTable[kInstrumentCount] = {
+inline constexpr Instrument InstrumentTable[kInstrumentCount] = {
     // layers, partials/layer, randomBase, layerSpread,
     //   decayRange, decayBase, harmonicity, spectralSlope, detune,
     //   edgeAPivot, edgeBPivot, edgeASlope, edgeBSlope, edgeAGlide, edgeBGlide,
@@ -80,7 +81,7 @@ const Instrument InstrumentTable[kInstrumentCount] = {
 
 // Per instrument: first pitch, differences, terminator (lanes = byte - 127).
 // Pitches are semitones above pitch 0 (16.3516 Hz); pitch i renders into slot i.
-const uint8_t PitchLists[] = {
+inline constexpr uint8_t PitchLists[] = {
     0x39, 0x03, 0x02, 0x02, 0x80,  // 0: 57, 60, 62, 64; 1 lane
     0x3F, 0x03, 0x02, 0x02, 0x03, 0x02, 0x03, 0x02, 0x01, 0x01, 0x03, 0x02, 0x03, 0x04,
     0x85,  // 1: 63, 66, 68, 70, 73, 75, 78, 80, 81, 82, 85, 87, 90, 94; 6 lanes
