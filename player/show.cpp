@@ -5,6 +5,7 @@
 #include "player/platform.h"
 #include "player/programs.h"
 #include "player/timeline.h"
+#include "synth/synth.h"
 
 namespace show {
 

@@ -4,9 +4,11 @@ downwards through the layers, so no folder or library depends on one above it
 and none closes a cycle.
 
 The layers, lowest first (the README's "Layers" section says the same):
-  synth, player   the engines: the synthesizer and the player. Neither uses the
-                  other, the content, a platform layer or a tool; each declares
-                  the records it reads and the platform needs it has.
+  synth           the synthesizer, with the extended-precision arithmetic and
+                  the floating-point set-up that the player's camera shares.
+  player          the player; uses only the synthesizer's arithmetic.
+                  Neither engine uses the content, a platform layer or a tool;
+                  each declares the records it reads and its platform needs.
   content         the show's and the song's data, written against the engines'
                   record types.
   app             the entry sequence: hands the content to the engines and runs
@@ -26,7 +28,7 @@ import sys
 # Folder -> the folders its files may include (besides its own).
 ALLOWED = {
     "synth": set(),
-    "player": set(),
+    "player": {"synth"},
     "content": {"synth", "player"},
     "app": {"content", "player", "synth"},
     "platform": {"app", "player", "synth"},
