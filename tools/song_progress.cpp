@@ -19,9 +19,10 @@ SongProgress::SongProgress(const char* label) : label_(label), tty_(isatty(2) !=
   synth::setSongObserver(&SongProgress::observe, this);
 }
 
-SongProgress::~SongProgress() {
+void SongProgress::stop() {
   synth::setSongObserver(nullptr, nullptr);
   if (tty_ && shown_ >= 0) std::fprintf(stderr, "\n");
+  shown_ = -1;
 }
 
 void SongProgress::observe(synth::SongPhase phase, float fraction, void* context) {

@@ -12,8 +12,9 @@ class SongProgress {
  public:
   // Installs itself as the song observer; `label` starts the progress line.
   explicit SongProgress(const char* label);
-  // Uninstalls itself and ends the progress line.
-  ~SongProgress();
+  // Uninstalls itself and ends the progress line (once).
+  void stop();
+  ~SongProgress() { stop(); }
   SongProgress(const SongProgress&) = delete;
   SongProgress& operator=(const SongProgress&) = delete;
 
