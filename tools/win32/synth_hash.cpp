@@ -18,7 +18,7 @@
 
 namespace {
 
-double threadCpuSeconds() {
+double processCpuSeconds() {
   FILETIME created, exited, kernel, user;
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
   const auto ticks = [](const FILETIME& t) {
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   app::loadContent();
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = threadCpuSeconds();
+  const double cpuStart = processCpuSeconds();
   synth::renderSong();
-  const double cpu = threadCpuSeconds() - cpuStart;
+  const double cpu = processCpuSeconds() - cpuStart;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
