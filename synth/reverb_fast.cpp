@@ -64,6 +64,7 @@ struct Feed {
   int firstSegment = 0;
   int jobsPerPass = 0;
   int jobs = 0;
+  int read = 0;  // jobs the passes read from the ring (last run)
 };
 Feed TheFeed;
 
@@ -204,6 +205,40 @@ void produce(const Feed& f, int j) {
   inputStates(f.input, from, to, Checkpoints[2 * k], Checkpoints[2 * k + 1], Ring[j % kRingSegments], nullptr);
 }
 
+// Whether job j covers a whole segment.
+bool wholeSegment(const Feed& f, int j) {
+  return (f.firstSegment + j % f.jobsPerPass + 1) * kSegmentFrames <= f.frames;
+}
+
+// Jobs j and j + 1, both whole segments, in one loop: the two segments' filter
+// chains are independent, so the processor runs them side by side in about
+// the time of one (the chain's latency, not the work, sets the pace).
+void producePair(const Feed& f, int j) {
+  const int k0 = f.firstSegment + j % f.jobsPerPass, k1 = f.firstSegment + (j + 1) % f.jobsPerPass;
+  const double* in0 = f.input + 2 * static_cast<size_t>(k0) * kSegmentFrames;
+  const double* in1 = f.input + 2 * static_cast<size_t>(k1) * kSegmentFrames;
+  double* out0 = Ring[j % kRingSegments];
+  double* out1 = Ring[(j + 1) % kRingSegments];
+  const long double one = State.unitPair[0];
+  const float cFast = State.inputCoeffs[0], cSlow = State.inputCoeffs[1];
+  double fast0 = Checkpoints[2 * k0], slow0 = Checkpoints[2 * k0 + 1];
+  double fast1 = Checkpoints[2 * k1], slow1 = Checkpoints[2 * k1 + 1];
+  for (int n = 0; n < kSegmentFrames; ++n) {
+    const size_t i = 2 * static_cast<size_t>(n);
+    __builtin_prefetch(in0 + i + 1024);
+    __builtin_prefetch(in1 + i + 1024);
+    const long double x0 = in0[i], x1 = in1[i];
+    fast0 = onePole(fast0, x0, cFast, one);
+    fast1 = onePole(fast1, x1, cFast, one);
+    slow0 = onePole(slow0, x0, cSlow, one);
+    slow1 = onePole(slow1, x1, cSlow, one);
+    out0[i] = fast0;
+    out0[i + 1] = slow0;
+    out1[i] = fast1;
+    out1[i + 1] = slow1;
+  }
+}
+
 }  // namespace
 
 void applyReverbFast() { reverbPassesFast(DryMix, WetMix, kSongFrames); }
@@ -233,6 +268,8 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
   Feed& feed = TheFeed;
   feed.consumed.store(0);
   feed.produced.store(0);
+  feed.jobs = 0;
+  feed.read = 0;
   PassState st{State.filterStates[0], State.filterStates[1], State.filterStates[2], State.filterStates[3], 0};
   const int segments = frames > 0 ? (frames + kSegmentFrames - 1) / kSegmentFrames : 0;
   const int cacheEnd = frames < KeptFrames ? frames : KeptFrames;
@@ -291,6 +328,7 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
         const int j = (p - 1) * feed.jobsPerPass + (k - feed.firstSegment);
         if (feed.produced.load(std::memory_order_acquire) > j) {
           passFrames<Input::Recorded>(pass, Ring[j % kRingSegments], from, from, to, st);
+          ++feed.read;
         } else {
           st.inFast = Checkpoints[2 * k];
           st.inSlow = Checkpoints[2 * k + 1];
@@ -315,6 +353,11 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
   State.filterStates[3] = st.loopSlow;
 }
 
+void reverbFeedCounts(int& fed, int& recomputed) {
+  fed = TheFeed.read;
+  recomputed = TheFeed.jobs - TheFeed.read;
+}
+
 void feedReverbInput() {
   Feed& f = TheFeed;
   if (f.taken.exchange(true)) return;  // one thread feeds
@@ -330,9 +373,15 @@ void feedReverbInput() {
       relaxThread();
       continue;
     }
-    produce(f, j);
-    f.produced.store(j + 1, std::memory_order_release);
-    ++j;
+    if (j + 1 < f.jobs && j + 1 < consumed + kRingSegments && wholeSegment(f, j) && wholeSegment(f, j + 1)) {
+      producePair(f, j);
+      f.produced.store(j + 2, std::memory_order_release);
+      j += 2;
+    } else {
+      produce(f, j);
+      f.produced.store(j + 1, std::memory_order_release);
+      ++j;
+    }
   }
 }
 

@@ -97,6 +97,11 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
 // fewer to reach the recomputed segments with short signals.
 void setReverbKeptFrames(int frames);
 
+// Of the last run of the passes: the segments of input states beyond the
+// kept ones that the passes read from the feeding thread, and those they
+// recomputed themselves.
+void reverbFeedCounts(int& fed, int& recomputed);
+
 // For another thread while the passes run: recomputes the input band-pass
 // states that the later passes need, ahead of them, so that the passes'
 // thread reads them instead of computing them. Returns when the passes end,

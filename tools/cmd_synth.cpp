@@ -165,6 +165,10 @@ int runSong(int argc, char** argv) {
     const double reverb = progress.reverbSeconds();
     std::printf("before the reverb: %.3f s\n", reverbStart);
     std::printf("reverb: %.3f s\n", reverb);
+    std::printf("reverb cpu: %.3f s\n", progress.reverbCpuSeconds());
+    int fed = 0, recomputed = 0;
+    synth::reverbFeedCounts(fed, recomputed);
+    std::printf("reverb input segments: %d fed by another thread, %d recomputed by the reverb's\n", fed, recomputed);
     std::printf("after the reverb: %.3f s\n", seconds - reverbStart - reverb);
   }
   const double cpu = processCpuSeconds() - cpuStart;

@@ -2,6 +2,7 @@
 #include "tools/song_progress.h"
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace demotool {
@@ -12,6 +13,12 @@ namespace {
 // (measured: the reverb is most of it).
 constexpr float kPhaseStart[] = {0.0f, 0.05f, 0.97f, 1.0f};
 const char* const kPhaseName[] = {"instruments 0-5", "reverb", "instruments 6-13 and conversion", "done"};
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 }  // namespace
 
@@ -29,8 +36,14 @@ void SongProgress::observe(synth::SongPhase phase, float fraction, void* context
   SongProgress& self = *static_cast<SongProgress*>(context);
   const int p = static_cast<int>(phase);
   const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - self.start_).count();
-  if (self.began_[p] < 0) self.began_[p] = now;
-  if (phase == synth::SongPhase::Reverb && fraction >= 1.0f) self.reverbEnd_ = now;
+  if (self.began_[p] < 0) {
+    self.began_[p] = now;
+    if (phase == synth::SongPhase::Reverb) self.reverbCpuStart_ = threadCpuSeconds();
+  }
+  if (phase == synth::SongPhase::Reverb && fraction >= 1.0f) {
+    self.reverbEnd_ = now;
+    self.reverbCpuEnd_ = threadCpuSeconds();
+  }
   if (!self.tty_) return;
   const float whole = p < 3 ? kPhaseStart[p] + fraction * (kPhaseStart[p + 1] - kPhaseStart[p]) : 1.0f;
   const int percent = static_cast<int>(whole * 100.0f);

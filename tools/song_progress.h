@@ -23,6 +23,9 @@ class SongProgress {
   double began(synth::SongPhase phase) const { return began_[static_cast<int>(phase)]; }
   // Wall seconds of the reverb phase (from its start to its end).
   double reverbSeconds() const { return reverbEnd_ - began(synth::SongPhase::Reverb); }
+  // CPU seconds of the reverb's thread (the render's calling thread) over
+  // the reverb phase: on a busy machine the steadier figure.
+  double reverbCpuSeconds() const { return reverbCpuEnd_ - reverbCpuStart_; }
 
  private:
   static void observe(synth::SongPhase phase, float fraction, void* context);
@@ -32,6 +35,7 @@ class SongProgress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   double began_[4] = {-1, -1, -1, -1};
   double reverbEnd_ = -1;
+  double reverbCpuStart_ = 0, reverbCpuEnd_ = 0;
   int shown_ = -1;  // percent last drawn
 };
 
