@@ -40,11 +40,7 @@ const std::string& inOrderDigest() {
   static const std::string digest = [] {
     synth::ensureRandomTable();
     synth::resetSynth();
-    synth::setFpuDefaultState();
-    for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
-    synth::applyReverb();
-    for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k) synth::renderInstrument();
-    synth::convertOutput();
+    synth::renderSongInOrder();
     return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
   }();
   return digest;

@@ -83,6 +83,14 @@ void convertOutput() {
 
 void renderSong() { renderSongFrames(kSongFrames, -1); }
 
+void renderSongInOrder() {
+  setFpuDefaultState();
+  for (int i = 0; i < kReverbInstruments; ++i) renderInstrument();
+  applyReverb();  // hears instruments 0-5 only
+  for (int i = kReverbInstruments; i < kInstrumentCount; ++i) renderInstrument();
+  convertOutput();
+}
+
 void renderSongStem(int stem) { renderSongFrames(kSongFrames, stem < 0 ? -1 : stem); }
 
 }  // namespace synth

@@ -324,6 +324,10 @@ int16_t convertSample(double v);
 // OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]) for every sample.
 void convertOutput();
 
+// The order of work above, step by step on the calling thread alone: the
+// reference that the threaded render is checked against.
+void renderSongInOrder();
+
 // renderSong with one instrument alone (stem 0-13): the same order of work,
 // the other instruments skipped; -1 renders everything.
 void renderSongStem(int stem);

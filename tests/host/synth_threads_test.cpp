@@ -13,6 +13,7 @@
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
+#include "tests/host/bit_compare.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ Outcome capture(int frames) {
           std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
           std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
           std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
-}
-
-// Index of the first element whose bits differ, or -1.
-template <class T>
-long firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
-  if (a.size() != b.size()) return 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return static_cast<long>(i);
-  return -1;
 }
 
 // A made-up song of 14 small instruments over 196000 frames (about 104
@@ -230,11 +222,7 @@ TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
 TEST(SongLongThreads, EveryThreadCountRendersTheSameSong) {
   synth::ensureRandomTable();
   synth::resetSynth();
-  synth::setFpuDefaultState();
-  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
-  synth::applyReverb();
-  for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k) synth::renderInstrument();
-  synth::convertOutput();
+  synth::renderSongInOrder();
   const std::string inOrder = synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
   for (int threads : {1, 2, 3, 4, 8}) {
     synth::resetSynth();
