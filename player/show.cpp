@@ -37,9 +37,6 @@ void runPrecalculation() {
 }
 
 void prepareGraphics(void (*progress)(float done)) {
-  // The timeline's extended-precision arithmetic runs under the control word
-  // the synthesizer uses.
-  synth::setFpuDefaultState();
   programs::buildPrograms();
   if (progress) progress(0.6f);
   passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());

@@ -26,10 +26,9 @@ int precalculationScene();
 void runPrecalculation();
 
 // Start-up steps after the song render, up to and including the
-// precalculation step (used by the player and by the developer tool). Sets
-// this thread's floating-point state first (the song may have rendered on
-// other threads). `progress`, if given, is called between the steps with
-// the share done (0 to 1) and may draw on the window.
+// precalculation step (used by the player and by the developer tool).
+// `progress`, if given, is called between the steps with the share done
+// (0 to 1) and may draw on the window.
 void prepareGraphics(void (*progress)(float done) = nullptr);
 
 // One frame at timeline time t: false (and nothing drawn) when t >= 560.
