@@ -120,7 +120,7 @@ class Render {
 
  private:
   static void workerEntry(void* argument);
-  void work(int thread);
+  void work(int thread, bool feedFirst);
   bool runOne(size_t limit, size_t& cursor, int thread);
   void runTask(Step& step, int task, int thread);
   bool stepMayStart(size_t index) const;
@@ -134,6 +134,7 @@ class Render {
   struct WorkerArgument {
     Render* render;
     int thread;
+    bool feedFirst;  // feeds the reverb before the dry instruments
   };
 
   int frames_, stem_, threads_;
@@ -325,14 +326,13 @@ void Render::runTask(Step& step, int task, int thread) {
 
 void Render::workerEntry(void* argument) {
   const WorkerArgument* a = static_cast<const WorkerArgument*>(argument);
-  a->render->work(a->thread);
+  a->render->work(a->thread, a->feedFirst);
 }
 
-void Render::work(int thread) {
+void Render::work(int thread, bool feedFirst) {
   setFpuDefaultState();
   size_t cursor = 0;
-  // With three threads or more, one of them feeds the passes from the start.
-  bool fed = !(thread == 1 && threads_ >= 3);
+  bool fed = !feedFirst;
   for (;;) {
     if (!fed && cursor >= firstDryStep_) {
       fed = true;
@@ -404,10 +404,10 @@ void Render::run() {
   std::vector<WorkerArgument> arguments(static_cast<size_t>(threads_));
   std::vector<WorkerThread*> workers;
   for (int t = 1; t < threads_; ++t) {
-    arguments[t] = {this, t};
+    // With three threads or more, one of them feeds the passes from the start.
+    arguments[t] = {this, t, t == 1 && threads_ >= 3};
     if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments[t])) workers.push_back(w);
   }
-  if (workers.size() + 1 < static_cast<size_t>(threads_)) threads_ = static_cast<int>(workers.size()) + 1;
 
   // The voices of instruments 0-5, then the reverb, which helps with the rest
   // of its input as it needs it.
