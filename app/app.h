@@ -18,4 +18,8 @@ const char* sceneKind(int scene);
 // loop until the show ends or Escape is pressed. Ends the process.
 [[noreturn]] void runShow();
 
+// The end of the run: playback and the frame loop, once the song is rendered
+// and the graphics prepared. Ends the process.
+[[noreturn]] void playShow();
+
 }  // namespace app

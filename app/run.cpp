@@ -14,6 +14,10 @@ void runShow() {
   platform::openDisplay();
   show::startupWait(&platform::tickCount);
   show::prepareGraphics();
+  playShow();
+}
+
+void playShow() {
   synth::startPlayback();
   for (;;) {
     platform::pumpMessages();

@@ -13,15 +13,15 @@ namespace {
 
 DecodedPalette CurrentPalette;  // the lane being played
 
-// Walks the current instrument's data; renders and mixes only if `render`.
-void walkInstrument(bool render) {
+// Walks the current instrument's data: voice(pitch, slot) for each pitch in
+// slot order, then note(slot, startFrame, gain, envelopeFrames) for each note
+// in the order of mixing; advances all cursors.
+template <class Voice, class Note>
+void walkInstrument(Voice voice, Note note) {
   const Instrument& in = *State.instrumentCursor;
-  const size_t slotDoubles = 2 * static_cast<size_t>(in.noteFrames);
-
   PitchListReader pitches{State.pitchCursor};
   int pitch = 0;
-  for (size_t slot = 0; pitches.next(pitch); ++slot)
-    if (render) renderVoice(pitch, in, NoteSlots + slot * slotDoubles);
+  for (int slot = 0; pitches.next(pitch); ++slot) voice(pitch, slot);
   State.pitchCursor = pitches.cursor;
 
   for (int lane = 0; lane < pitches.lanes; ++lane) {
@@ -30,13 +30,12 @@ void walkInstrument(bool render) {
     for (;;) {
       const int ticks = readDuration(State.timingCursor);
       const int entry = *State.noteCursor++;
-      if (entry >= 1 && render) {
+      if (entry >= 1) {
         const PaletteEntry& e = CurrentPalette.entries[entry];
         const double gain = static_cast<double>(e.velocity) * static_cast<double>(in.volume);
         const int envelopeFrames =
             (CurrentPalette.fixedLength != 0 ? CurrentPalette.fixedLength : ticks) * kFramesPerTick;
-        mixNote(NoteSlots + e.slot * slotDoubles, in.noteFrames, gain, envelopeFrames, in.releaseSlope,
-                in.attackSlope, DryMix + 2 * static_cast<size_t>(State.mixCursor));
+        note(e.slot, State.mixCursor, gain, envelopeFrames);
       }
       State.mixCursor += ticks * kFramesPerTick;
       if (ticks == 0) break;  // the last event of the lane (its note has played)
@@ -71,8 +70,28 @@ void mixNote(const double* slot, int frames, double gain, int envelopeFrames, fl
   }
 }
 
-void renderInstrument() { walkInstrument(true); }
+void renderInstrument() {
+  const Instrument& in = *State.instrumentCursor;
+  const size_t slotDoubles = 2 * static_cast<size_t>(in.noteFrames);
+  walkInstrument([&](int pitch, int slot) { renderVoice(pitch, in, NoteSlots + slot * slotDoubles); },
+                 [&](int slot, int start, double gain, int envelopeFrames) {
+                   mixNote(NoteSlots + slot * slotDoubles, in.noteFrames, gain, envelopeFrames, in.releaseSlope,
+                           in.attackSlope, DryMix + 2 * static_cast<size_t>(start));
+                 });
+}
 
-void skipInstrument() { walkInstrument(false); }
+void skipInstrument() {
+  walkInstrument([](int, int) {}, [](int, int, double, int) {});
+}
+
+void planInstrument(InstrumentPlan& plan) {
+  plan.instrument = State.instrumentCursor;
+  plan.pitches.clear();
+  plan.notes.clear();
+  walkInstrument([&](int pitch, int) { plan.pitches.push_back(pitch); },
+                 [&](int slot, int start, double gain, int envelopeFrames) {
+                   plan.notes.push_back({slot, start, gain, envelopeFrames});
+                 });
+}
 
 }  // namespace synth

@@ -81,7 +81,9 @@ void convertOutput() {
   for (int i = 0; i < kSongSamples; ++i) OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]);
 }
 
-void renderSong() {
+void renderSong() { renderSongFrames(kSongFrames, -1); }
+
+void renderSongInOrder() {
   setFpuDefaultState();
   for (int i = 0; i < kReverbInstruments; ++i) renderInstrument();
   applyReverb();  // hears instruments 0-5 only
@@ -89,18 +91,6 @@ void renderSong() {
   convertOutput();
 }
 
-void renderSongStem(int stem) {
-  if (stem < 0) {
-    renderSong();
-    return;
-  }
-  setFpuDefaultState();
-  for (int i = 0; i < kReverbInstruments; ++i) i == stem ? renderInstrument() : skipInstrument();
-  // A stem of a dry instrument leaves DryMix silent here, and a silent input
-  // leaves WetMix at 0 (states and line stay 0), so the passes are skipped.
-  if (stem < kReverbInstruments) applyReverb();
-  for (int i = kReverbInstruments; i < kInstrumentCount; ++i) i == stem ? renderInstrument() : skipInstrument();
-  convertOutput();
-}
+void renderSongStem(int stem) { renderSongFrames(kSongFrames, stem < 0 ? -1 : stem); }
 
 }  // namespace synth

@@ -28,6 +28,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "synth/song_time.h"
 
@@ -275,6 +276,22 @@ void renderInstrument();
 // (the stem render uses this for the instruments it leaves out).
 void skipInstrument();
 
+// What renderInstrument would do, without doing it: the pitches to render
+// (slot i holds pitches[i]) and the notes to mix, in mixing order. Advances
+// all cursors past the instrument.
+struct PlannedNote {
+  int slot;
+  int start;           // first frame in DryMix
+  double gain;         // velocity * volume
+  int envelopeFrames;  // D of the envelope
+};
+struct InstrumentPlan {
+  const Instrument* instrument;
+  std::vector<int> pitches;
+  std::vector<PlannedNote> notes;
+};
+void planInstrument(InstrumentPlan& plan);
+
 // ---------------------------------------------------------------------------
 // Reverb
 
@@ -307,8 +324,47 @@ int16_t convertSample(double v);
 // OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]) for every sample.
 void convertOutput();
 
+// The order of work above, step by step on the calling thread alone: the
+// reference that the threaded render is checked against.
+void renderSongInOrder();
+
 // renderSong with one instrument alone (stem 0-13): the same order of work,
 // the other instruments skipped; -1 renders everything.
 void renderSongStem(int stem);
+
+// ---------------------------------------------------------------------------
+// Threads and progress of the song render
+//
+// The render runs on several threads with the bits of the order of work
+// above: the voices of instruments 0-5 in parallel, their notes mixed by
+// ranges of frames (each frame receives its additions in the order above)
+// into the left channel of DryMix, which the reverb's first pass follows as
+// it is finished; the passes on the calling thread, hearing the left channel
+// only; meanwhile the voices of instruments 6-13, their notes added into the
+// right channel over a copy of the left (DryMix is mono before instrument 6),
+// and the conversion right behind the last pass, which copies the right
+// channel back to the left. Every thread sets its own floating-point state.
+
+// Threads the render uses: set by setSongThreads (clamped to 1 to
+// kMaxSongThreads), else defaultWorkerCount() of the platform layer.
+constexpr int kMaxSongThreads = 16;
+void setSongThreads(int threads);  // 0: the platform's default
+int songThreads();
+
+enum class SongPhase {
+  Instruments,  // voices and notes of instruments 0-5
+  Reverb,       // the 64 passes (fraction: passes done / 64)
+  Output,       // instruments 6-13 and the conversion, after the passes
+  Done,
+};
+// Called on the thread that called renderSong, at each step of progress
+// (about a hundred calls per render); nullptr (the default) calls nothing.
+using SongObserver = void (*)(SongPhase phase, float fraction, void* context);
+void setSongObserver(SongObserver observer, void* context);
+
+// The render over the first `frames` frames of the buffers (the song is
+// kSongFrames; tests render shorter made-up songs), with instrument `stem`
+// alone or all (-1).
+void renderSongFrames(int frames, int stem);
 
 }  // namespace synth

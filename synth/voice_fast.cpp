@@ -16,9 +16,9 @@ KernelLevel CurrentLevel = KernelLevel::Reference;
 VoiceObserver Observer = nullptr;
 bool LevelChosen = false;
 
-alignas(64) double Workspace[voicefast::kWorkspaceDoubles];
-int ActiveIndices[kPartialCapacity];
-double StaticGains[kPartialCapacity];
+VoiceScratch SharedScratch;  // for synthesizePartialsAt
+static_assert(sizeof(VoiceScratch::workspace) / sizeof(double) == voicefast::kWorkspaceDoubles,
+              "the scratch holds the kernels' workspace");
 
 // The literal clamp, clamp(min(gA, gB), 0, 1), in its operand order.
 double clampedGain(double gA, double gB, double one) {
@@ -91,7 +91,9 @@ void setVoiceObserver(VoiceObserver observer) { Observer = observer; }
 namespace {
 
 void synthesizeWith(KernelLevel level, Partial* table, int count, const Instrument& in, double* out, int frames,
-                    bool bothHalves) {
+                    bool bothHalves, VoiceScratch& scratch) {
+  double* staticGains = scratch.gains;
+  int* activeIndices = scratch.active;
   if (level == KernelLevel::Reference || !kernelLevelAvailable(level)) {
     synthesizePartials(table, count, in, out, frames, bothHalves);
     return;
@@ -107,9 +109,9 @@ void synthesizeWith(KernelLevel level, Partial* table, int count, const Instrume
   job.out = out;
   job.frames = frames;
   job.bothHalves = bothHalves;
-  job.workspace = Workspace;
-  job.active = ActiveIndices;
-  job.gain = StaticGains;
+  job.workspace = scratch.workspace;
+  job.active = activeIndices;
+  job.gain = staticGains;
 
   // With both edges still (increments of +-0), a gain only loses the sign of
   // a zero, which the clamp ignores: one clamped gain serves every frame.
@@ -120,16 +122,16 @@ void synthesizeWith(KernelLevel level, Partial* table, int count, const Instrume
     const Partial& p = table[i];
     bool silent;
     if (still) {
-      StaticGains[i] = clampedGain(p.gainA, p.gainB, job.one);
-      silent = StaticGains[i] == 0.0;
+      staticGains[i] = clampedGain(p.gainA, p.gainB, job.one);
+      silent = staticGains[i] == 0.0;
     } else {
       // A gain at or below 0 that never rises keeps the clamp at 0. Rounding
       // is monotonic, so adding a non-positive increment never raises it.
       silent = (p.gainA <= 0.0 && job.dA <= 0.0) || (p.gainB <= 0.0 && job.dB <= 0.0);
     }
     if (silent && staysFinite(p)) continue;
-    if (still && StaticGains[i] != 1.0) unit = false;
-    ActiveIndices[active++] = i;
+    if (still && staticGains[i] != 1.0) unit = false;
+    activeIndices[active++] = i;
   }
   job.activeCount = active;
   job.mode = !still ? GainMode::Glide : unit ? GainMode::Unit : GainMode::Static;
@@ -146,8 +148,18 @@ void synthesizeWith(KernelLevel level, Partial* table, int count, const Instrume
 void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const Instrument& in, double* out,
                           int frames, bool bothHalves) {
   if (Observer) Observer(true);
-  synthesizeWith(level, table, count, in, out, frames, bothHalves);
+  synthesizeWith(level, table, count, in, out, frames, bothHalves, SharedScratch);
   if (Observer) Observer(false);
+}
+
+void synthesizePartialsWith(KernelLevel level, Partial* table, int count, const Instrument& in, double* out,
+                            int frames, bool bothHalves, VoiceScratch& scratch) {
+  synthesizeWith(level, table, count, in, out, frames, bothHalves, scratch);
+}
+
+void renderVoiceMono(int pitch, const Instrument& in, double* out, KernelLevel level, VoiceScratch& scratch) {
+  const int count = setupPartials(pitch, in, scratch.partials);
+  synthesizeWith(level, scratch.partials, count, in, out, in.noteFrames, false, scratch);
 }
 
 }  // namespace synth

@@ -38,6 +38,25 @@ void setKernelLevel(KernelLevel level);  // unavailable levels select bestKernel
 void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const Instrument& instrument,
                           double* out, int frames, bool bothHalves);
 
+// What one thread's voice synthesis writes besides its output: the partial
+// table of the pitch being rendered and the vector kernels' working memory.
+// Threads that render voices at the same time each need their own.
+struct VoiceScratch {
+  Partial partials[kPartialCapacity];
+  alignas(64) double workspace[7 * (kPartialCapacity + 32) + 1024 + 16];  // voicefast::kWorkspaceDoubles
+  int active[kPartialCapacity];
+  double gains[kPartialCapacity];
+};
+
+// synthesizePartialsAt with the given scratch instead of the shared one.
+void synthesizePartialsWith(KernelLevel level, Partial* table, int count, const Instrument& instrument,
+                            double* out, int frames, bool bothHalves, VoiceScratch& scratch);
+
+// renderVoice with the given kernel level and scratch, one double per frame
+// into `out` (noteFrames values).
+void renderVoiceMono(int pitch, const Instrument& instrument, double* out, KernelLevel level,
+                     VoiceScratch& scratch);
+
 // Called with true before and false after each voice's synthesis in
 // synthesizePartialsAt, so a tool can time the voices apart from the rest of
 // an instrument; nullptr (the default) calls nothing.
@@ -51,5 +70,43 @@ void applyReverbFast();
 // The same 64 passes over the first `frames` frames (at most kSongFrames) of
 // any interleaved dry and wet signals.
 void reverbPassesFast(const double* dry, double* wet, int frames);
+
+// How the song render runs the passes beside its other work.
+struct ReverbFollow {
+  // Returns once frames [0, frames) of the dry input are final: the first
+  // pass starts while the mix it hears is still being made.
+  void (*awaitInput)(int frames, void* context);
+  // Frames [0, frames) of pass `pass` are done.
+  void (*progress)(int pass, int frames, void* context);
+  void* context;
+};
+
+// Opens the hand-over to feedReverbInput for the next run of the passes;
+// closeReverbFeed ends it (the passes end it themselves when they finish).
+void openReverbFeed();
+void closeReverbFeed();
+
+// The 64 passes, as reverbPassesFast. With `mono` every pass hears channel 0
+// of `dry` (the caller vouches that both channels hold the same bits, and
+// channel 1 may change meanwhile); `follow` may be nullptr.
+void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames, const ReverbFollow* follow);
+
+// How many frames of the first pass's input states the later passes read
+// back (rounded down to whole segments of 8192 frames, between 65536 and the
+// 3145728 kept at most); beyond them the states are recomputed. Tests set
+// fewer to reach the recomputed segments with short signals.
+void setReverbKeptFrames(int frames);
+
+// Of the last run of the passes: the segments of input states beyond the
+// kept ones that the passes read from the feeding thread, and those they
+// recomputed themselves.
+void reverbFeedCounts(int& fed, int& recomputed);
+
+// For another thread while the passes run: recomputes the input band-pass
+// states that the later passes need, ahead of them, so that the passes'
+// thread reads them instead of computing them. Returns when the passes end,
+// at once if another thread already feeds them, and only after the feed has
+// been closed if it never opened.
+void feedReverbInput();
 
 }  // namespace synth

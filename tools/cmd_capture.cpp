@@ -51,6 +51,7 @@
 #include "player/uniform_history.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
+#include "tools/song_progress.h"
 
 extern char** environ;
 
@@ -243,6 +244,8 @@ int runCapture(int argc, char** argv) {
   const bool tty = isatty(2);
   std::fprintf(stderr, "capture: rendering the song and preparing the graphics...\n");
   synth::ensureRandomTable();
+  // On a terminal the song's progress line; the graphics are prepared beside it.
+  demotool::SongProgress progress("capture: song");
   std::thread song([] { synth::renderSong(); });
   demotool::openGl(width, height);
   // Track evaluation runs with the control word the song render sets (per thread).
@@ -253,6 +256,7 @@ int runCapture(int argc, char** argv) {
   timeline::selectScene(times[0], scene, local);
   uniform_history::restoreUniformHistory(scene, width, height);
   song.join();
+  progress.stop();
 
   TempFile soundtrack;
   std::string error;

@@ -16,6 +16,7 @@
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
+#include "tools/song_progress.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int runStartup(int argc, char** argv) {
   if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
   synth::setKernelLevel(options.has("reference") ? synth::KernelLevel::Reference : synth::bestKernelLevel());
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
+  std::printf("threads: %d\n", synth::songThreads());
 
   // CPU time is of the whole process (llvmpipe draws on its own threads).
   auto wall = std::chrono::steady_clock::now();
@@ -48,7 +50,10 @@ int runStartup(int argc, char** argv) {
 
   synth::fillRandomTable();
   step("random table:");
-  synth::renderSong();
+  {
+    demotool::SongProgress progress("song");
+    synth::renderSong();
+  }
   step("song:");
   demotool::openGl(width, height);
   step("display:");

@@ -14,6 +14,7 @@
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
+#include "tools/song_progress.h"
 
 namespace {
 
@@ -113,58 +114,18 @@ bool writeWav(const std::string& path, int first, int end) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Wall and CPU seconds of this thread (the CPU time is the steadier figure
-// on a shared machine).
-struct Stopwatch {
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = threadCpuSeconds();
-  static double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-  }
-  double wallSeconds() const { return secondsSince(wall); }
-  double cpuSeconds() const { return threadCpuSeconds() - cpu; }
-};
-
-// CPU seconds spent in voice synthesis, summed by the voice observer.
-double VoiceCpuSeconds = 0.0;
-double VoiceStartedAt = 0.0;
-void observeVoice(bool starting) {
-  const double now = Stopwatch::threadCpuSeconds();
-  if (starting) VoiceStartedAt = now;
-  else VoiceCpuSeconds += now - VoiceStartedAt;
-}
-
-// The order of work of renderSong (or of the stem render), timed phase by
-// phase on stdout: per instrument its voices and its note mixing, then the
-// reverb and the conversion (CPU seconds of this thread).
-void renderTimed(int stem) {
-  synth::setFpuDefaultState();
-  synth::setVoiceObserver(&observeVoice);
-  auto step = [&](int k) {
-    const Stopwatch watch;
-    VoiceCpuSeconds = 0.0;
-    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
-    const double cpu = watch.cpuSeconds();
-    std::printf("instrument %2d: voices %.3f s, notes %.3f s\n", k, VoiceCpuSeconds, cpu - VoiceCpuSeconds);
-  };
-  for (int k = 0; k < synth::kReverbInstruments; ++k) step(k);
-  Stopwatch watch;
-  if (stem < synth::kReverbInstruments) synth::applyReverb();
-  std::printf("reverb: %.3f s\n", watch.cpuSeconds());
-  for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k) step(k);
-  watch = Stopwatch();
-  synth::convertOutput();
-  std::printf("conversion: %.3f s\n", watch.cpuSeconds());
-  synth::setVoiceObserver(nullptr);
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // song [--wav FILE] [--stem K] [--from B] [--to B] [--level L]: renders the
-// song and prints the SHA-256 of the whole OutputBuffer, the render time and
-// each phase's CPU time; --from/--to (beats) choose the part written to the
-// WAV file; --level picks the kernels (reference: the literal loops; default:
-// the fastest this processor offers) and refuses one it cannot run.
+// song (DEMO_THREADS=N threads, else every hardware thread) and prints the
+// SHA-256 of the whole OutputBuffer, the wall time of each phase, the render
+// time and the process's CPU time; --from/--to (beats) choose the part written
+// to the WAV file; --level picks the kernels (reference: the literal loops;
+// default: the fastest this processor offers) and refuses one it cannot run.
 int runSong(int argc, char** argv) {
   demotool::Options options(argc, argv);
   if (!options.ok() || !options.onlyKnown({"wav", "stem", "from", "to", "level"}))
@@ -190,10 +151,27 @@ int runSong(int argc, char** argv) {
   synth::ensureRandomTable();
   synth::setKernelLevel(level);
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
-  if (isatty(2)) std::fprintf(stderr, "rendering the song...\n");
-  const Stopwatch watch;
-  renderTimed(static_cast<int>(stem));
-  const double seconds = watch.wallSeconds(), cpu = watch.cpuSeconds();
+  std::printf("threads: %d\n", synth::songThreads());
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = processCpuSeconds();
+  double seconds = 0.0;
+  {
+    demotool::SongProgress progress("song");
+    synth::renderSongStem(static_cast<int>(stem));
+    seconds = secondsSince(start);
+    // Wall times of the phases as the calling thread saw them: the reverb
+    // starts once the voices of instruments 0-5 are done.
+    const double reverbStart = progress.began(synth::SongPhase::Reverb);
+    const double reverb = progress.reverbSeconds();
+    std::printf("before the reverb: %.3f s\n", reverbStart);
+    std::printf("reverb: %.3f s\n", reverb);
+    std::printf("reverb cpu: %.3f s\n", progress.reverbCpuSeconds());
+    int fed = 0, recomputed = 0;
+    synth::reverbFeedCounts(fed, recomputed);
+    std::printf("reverb input segments: %d fed by another thread, %d recomputed by the reverb's\n", fed, recomputed);
+    std::printf("after the reverb: %.3f s\n", seconds - reverbStart - reverb);
+  }
+  const double cpu = processCpuSeconds() - cpuStart;
 
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);

@@ -209,11 +209,7 @@ const char* defaultShaderDir() {
 }
 
 [[noreturn]] void run(const char* shaderDir) {
-  synth::fillRandomTable();
-  synth::renderSong();
-  platform::openDisplay();
-  show::startupWait(&platform::tickCount);
-  show::prepareGraphics();
+  startShow();
   synth::startPlayback();
 
   Loop loop;

@@ -1,6 +1,9 @@
 // platform_sdl.cpp: the Linux player's platform layer (SDL2).
 //
-// Plays the same show as the Windows exe: by default fullscreen with a
+// Plays the same show as the Windows exe, except that it opens its window
+// first and shows a progress bar there while the song renders (on every
+// hardware thread; DEMO_THREADS=N sets the count) and the graphics are
+// prepared. By default fullscreen with a
 // 1280x720 display-mode request, an OpenGL 4.1 compatibility context, the
 // picture size taken from the drawable, Escape tested once per frame after the
 // swap, and the song played once through SDL audio with the clock taken from
@@ -30,20 +33,24 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "app/app.h"
 #include "platform/playback_clock.h"
 #include "platform/sdl/sdl_dev.h"
 #include "player/gl.h"
 #include "player/platform.h"
+#include "player/show.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
 #include "synth/clock.h"
+#include "synth/synth.h"
 
 namespace {
 
@@ -69,7 +76,7 @@ struct SdlState {
   int32_t lastPosition = 0;       // the position the frame loop last read
   // --stats: seconds since main() at each start-up phase, and the frames swapped.
   std::chrono::steady_clock::time_point launched;
-  double songRendered = 0, windowOpen = 0, playbackStarted = 0, firstFrame = 0;
+  double songRendered = 0, windowOpen = 0, graphicsReady = 0, playbackStarted = 0, firstFrame = 0;
   long frames = 0;
   bool escapeReported = false;    // the last Escape test said yes
   bool windowClosed = false;      // the window was closed
@@ -144,9 +151,11 @@ void reportStats(Ending ending) {
                                                                                           : "system clock";
   const double beat = songtime::beatAtByte(state.lastPosition);
   std::fprintf(stderr,
-               "demo: stats: song rendered %.3f s, window open %.3f s, playback started %.3f s, first frame %.3f s\n"
+               "demo: stats: window open %.3f s, song rendered %.3f s (%d threads), graphics ready %.3f s, "
+               "playback started %.3f s, first frame %.3f s\n"
                "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), clock: %s\n",
-               state.songRendered, state.windowOpen, state.playbackStarted, state.firstFrame, how,
+               state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
+               state.playbackStarted, state.firstFrame, how,
                secondsSinceLaunch(), state.frames, static_cast<int>(state.lastPosition), beat, clock);
 }
 
@@ -220,9 +229,72 @@ void queueFrom(int32_t byte) {
   state.playbackStarted = started;
 }
 
+// The loading screen: a bar across the middle of the window, `done` (0 to 1)
+// of it filled, drawn with scissored clears (OpenGL 1.1, no program).
+void drawProgress(float done) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(state.window, &w, &h);
+  glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer")(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const int barWidth = w * 3 / 5, barHeight = std::max(4, h / 90);
+  const int x = (w - barWidth) / 2, y = (h - barHeight) / 2;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x - 2, y - 2, barWidth + 4, barHeight + 4);
+  glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(x, y, std::max(0, static_cast<int>(static_cast<float>(barWidth) * std::clamp(done, 0.0f, 1.0f))),
+            barHeight);
+  glClearColor(0.85f, 0.85f, 0.85f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  SDL_GL_SwapWindow(state.window);
+}
+
+// Shares of the bar: the song (by phase of its render), then the graphics.
+constexpr float kSongShare = 0.8f;
+std::atomic<float> SongDone{0.0f};
+
+void observeSong(synth::SongPhase phase, float fraction, void*) {
+  // The reverb is most of the render; the phases before and after are short.
+  const float start[] = {0.0f, 0.05f, 0.97f, 1.0f};
+  const int p = static_cast<int>(phase);
+  SongDone.store(p < 3 ? start[p] + fraction * (start[p + 1] - start[p]) : 1.0f);
+}
+
+void drawGraphicsProgress(float done) { drawProgress(kSongShare + (1.0f - kSongShare) * done); }
+
 }  // namespace
 
 namespace sdl_dev {
+
+void startShow() {
+  platform::openDisplay();
+  // The song renders on its own threads; this one keeps the window drawn and
+  // answering (a close request ends the program) until it is done.
+  std::atomic<bool> rendered{false};
+  synth::setSongObserver(&observeSong, nullptr);
+  std::thread song([&rendered] {
+    synth::fillRandomTable();
+    synth::renderSong();
+    rendered.store(true);
+  });
+  while (!rendered.load()) {
+    platform::pumpMessages();
+    drawProgress(kSongShare * SongDone.load());
+    SDL_Delay(30);
+  }
+  song.join();
+  synth::setSongObserver(nullptr, nullptr);
+  state.songRendered = secondsSinceLaunch();
+  drawProgress(kSongShare);
+  show::startupWait(&platform::tickCount);
+  show::prepareGraphics(&drawGraphicsProgress);
+  state.graphicsReady = secondsSinceLaunch();
+}
 
 bool takeKey(Key& key) {
   if (state.keyCount == 0) return false;
@@ -257,7 +329,6 @@ bool held() { return state.held; }
 namespace platform {
 
 void openDisplay() {
-  state.songRendered = secondsSinceLaunch();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display", SDL_GetError());
   // With no display SDL settles on a driver that shows nothing; a player that
   // plays the whole show unseen helps nobody, unless that driver was asked for.
@@ -480,5 +551,6 @@ int main(int argc, char** argv) {
   }
   app::loadContent();
   if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
-  app::runShow();
+  sdl_dev::startShow();
+  app::playShow();
 }

@@ -30,6 +30,11 @@ bool takeKey(Key& key);
 // position moves to `byte` and playback resumes from there.
 void playFrom(int32_t byte);
 
+// Start-up up to playback: opens the window at once and shows a progress
+// bar in it while the song renders (on other threads) and the graphics are
+// prepared; the window answers close requests meanwhile.
+void startShow();
+
 // Holds (stops) playback at the current position, or resumes it.
 void hold(bool held);
 bool held();

@@ -13,6 +13,7 @@
 #include "content/score_format.h"
 #include "synth/sha256.h"
 #include "synth/voice_fast.h"
+#include "tests/host/bit_compare.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ std::vector<KernelLevel> fastLevels() {
   for (KernelLevel level : {KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512})
     if (synth::kernelLevelAvailable(level)) levels.push_back(level);
   return levels;
-}
-
-// Index of the first differing double (bit patterns), or -1.
-long firstDifference(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return static_cast<long>(i);
-  return -1;
 }
 
 class SynthFastVoice : public ::testing::Test {

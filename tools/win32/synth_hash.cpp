@@ -1,8 +1,9 @@
 // synth_hash.exe [--level reference|sse2|avx2|avx512]: renders the song on the
 // Windows build and prints the same "sha256: <hex>" line as `demotool song`,
 // so a test under Wine can compare the two builds bit for bit. Then the kernel
-// level, the render time and the render's CPU time (the steadier figure on a
-// shared machine). Without --level it uses the fastest kernels the processor
+// level, the thread count (every processor the process may use), the render
+// time and the process's CPU time over all its threads (the steadier figure on
+// a shared machine). Without --level it uses the fastest kernels the processor
 // offers; a level it cannot run ends with a one-line reason and code 2.
 #include <windows.h>
 
@@ -17,9 +18,9 @@
 
 namespace {
 
-double threadCpuSeconds() {
+double processCpuSeconds() {
   FILETIME created, exited, kernel, user;
-  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
   const auto ticks = [](const FILETIME& t) {
     return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
   };
@@ -47,12 +48,13 @@ int main(int argc, char** argv) {
   app::loadContent();
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = threadCpuSeconds();
+  const double cpuStart = processCpuSeconds();
   synth::renderSong();
-  const double cpu = threadCpuSeconds() - cpuStart;
+  const double cpu = processCpuSeconds() - cpuStart;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
+  std::printf("threads: %d\n", synth::songThreads());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
   return 0;

@@ -1,0 +1,43 @@
+// threads_std.cpp: the render's worker threads on the C++ standard library
+// (the Linux programs). DEMO_THREADS=N sets the default thread count; without
+// it every hardware thread is used.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "synth/threads.h"
+
+namespace synth {
+
+struct WorkerThread {
+  std::thread thread;
+};
+
+WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
+  try {
+    return new WorkerThread{std::thread(run, argument)};
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void joinWorkerThread(WorkerThread* worker) {
+  worker->thread.join();
+  delete worker;
+}
+
+int defaultWorkerCount() {
+  if (const char* text = std::getenv("DEMO_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= 1024) return static_cast<int>(n);
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n >= 1 ? static_cast<int>(n) : 1;
+}
+
+void relaxThread() { std::this_thread::yield(); }
+
+void napThread() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+}  // namespace synth

@@ -1,0 +1,54 @@
+// threads_win32.cpp: the render's worker threads on Windows (the exe and its
+// test programs). The thread count is every processor the process may use;
+// no environment is read.
+#include <windows.h>
+
+#include "synth/threads.h"
+
+namespace synth {
+
+struct WorkerThread {
+  HANDLE handle;
+  void (*run)(void*);
+  void* argument;
+};
+
+namespace {
+
+DWORD WINAPI threadEntry(LPVOID parameter) {
+  const WorkerThread* worker = static_cast<const WorkerThread*>(parameter);
+  worker->run(worker->argument);
+  return 0;
+}
+
+}  // namespace
+
+WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
+  WorkerThread* worker = new WorkerThread{nullptr, run, argument};
+  worker->handle = CreateThread(nullptr, 0, &threadEntry, worker, 0, nullptr);
+  if (worker->handle == nullptr) {
+    delete worker;
+    return nullptr;
+  }
+  return worker;
+}
+
+void joinWorkerThread(WorkerThread* worker) {
+  WaitForSingleObject(worker->handle, INFINITE);
+  CloseHandle(worker->handle);
+  delete worker;
+}
+
+int defaultWorkerCount() {
+  DWORD_PTR process = 0, system = 0;
+  int count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process != 0; process &= process - 1) ++count;
+  return count >= 1 ? count : 1;
+}
+
+void relaxThread() { SwitchToThread(); }
+
+void napThread() { Sleep(1); }
+
+}  // namespace synth

@@ -1,0 +1,464 @@
+// song_render.cpp: renderSong on several threads, with the bits of the order
+// of work in synth.h.
+//
+// The work is a list of steps, each a set of tasks any thread may take; a
+// step starts when the one before it is done:
+//   voices of a group of instruments 0-5    one task per pitch, into NoteSlots
+//   notes of that group                     one task per chunk of frames
+//   voices of a group of instruments 6-13
+//   notes of that group                     (the first group copies the left
+//                                            channel to the right first)
+//   conversion                              one task per chunk, behind the last pass
+// A group is as many consecutive instruments as NoteSlots holds at once, one
+// double per frame (all of 0-5 form one group, 6-13 two). The calling thread
+// takes voice tasks, then runs the reverb, whose first pass waits for (and
+// helps with) the chunks it is about to hear; it then helps with whatever is
+// left. The other threads take tasks in order; when none can start they feed
+// the reverb's later passes with their input states (feedReverbInput), and
+// then wait for the last pass to convert behind it.
+//
+// Bits: a voice is the same whichever thread renders it; a chunk adds the
+// notes of its group in the order of mixing, so every frame receives its
+// additions in that order; a note cut by a chunk boundary resumes its
+// envelope ramps from their values at that frame (chunks start on ticks, and
+// the ramps are recorded at every tick of each distinct envelope).
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "synth/synth.h"
+#include "synth/threads.h"
+#include "synth/voice_fast.h"
+
+namespace synth {
+
+namespace {
+
+constexpr int kChunkFrames = 32 * kFramesPerTick;  // 60480 frames, 1.4 s
+constexpr int kSlotCapacity = 2 * kNoteSlotFrames;  // NoteSlots as one double per frame
+
+int ThreadSetting = 0;
+SongObserver Observer = nullptr;
+void* ObserverContext = nullptr;
+VoiceScratch Scratch[kMaxSongThreads];
+
+// The envelope ramps (r, a) of one instrument and envelope length at every
+// tick of a note: states[2j], states[2j + 1] at frame 1890 j.
+struct Ramp {
+  const Instrument* instrument;
+  int envelopeFrames;
+  std::vector<double> states;
+};
+
+struct Note {
+  const double* slot;
+  const Instrument* instrument;
+  int start;
+  double gain;
+  const Ramp* ramp;
+};
+
+struct Voice {
+  const Instrument* instrument;
+  int pitch;
+  double* out;
+};
+
+struct Group {
+  std::vector<Voice> voices;
+  std::vector<Note> notes;
+};
+
+enum class StepKind { Voices, Notes, Convert };
+
+struct Step {
+  StepKind kind;
+  const Group* group;
+  int channel;  // Notes: 0 left, 1 right
+  bool both;    // Notes: into both channels (the literal reverb hears channel 1 too)
+  bool copy;    // Notes: copy the left channel to the right first
+  int count;    // tasks
+  std::atomic<int> next{0}, done{0};
+  std::unique_ptr<std::atomic<bool>[]> chunkDone;  // Notes: per chunk
+};
+
+// The notes of one chunk, `channel` (and with `both` the other too) of
+// DryMix: mixNote's arithmetic on the slice of each note inside the chunk.
+void mixChunk(const Group& group, int from, int to, int channel, bool both, bool copy) {
+  if (copy)
+    for (int n = from; n < to; ++n) DryMix[2 * static_cast<size_t>(n) + 1] = DryMix[2 * static_cast<size_t>(n)];
+  const double one = State.unitPair[0];
+  for (const Note& note : group.notes) {
+    const int frames = note.instrument->noteFrames;
+    if (note.start >= to || note.start + frames <= from) continue;
+    const int t0 = std::max(0, from - note.start), t1 = std::min(frames, to - note.start);
+    const int tick = t0 / kFramesPerTick;  // t0 is a whole number of ticks
+    double r = note.ramp->states[2 * tick], a = note.ramp->states[2 * tick + 1];
+    const double release = note.instrument->releaseSlope, attack = note.instrument->attackSlope;
+    const double gain = note.gain;
+    const double* slot = note.slot;
+    double* mix = DryMix + 2 * static_cast<size_t>(note.start) + channel;
+    for (int t = t0; t < t1; ++t) {
+      __builtin_prefetch(mix + 2 * static_cast<size_t>(t) + 1024, 1);
+      double env = r < a ? r : a;
+      env = env > 0.0 ? env : 0.0;
+      env = env < one ? env : one;
+      const double v = slot[t] * gain * env;
+      mix[2 * t] += v;
+      if (both) mix[2 * t + 1 - 2 * channel] += v;
+      r += release;
+      a += attack;
+    }
+  }
+}
+
+class Render {
+ public:
+  Render(int frames, int stem, int threads);
+  void run();
+
+ private:
+  static void workerEntry(void* argument);
+  void work(int thread, bool feedFirst);
+  bool runOne(size_t limit, size_t& cursor, int thread);
+  void runTask(Step& step, int task, int thread);
+  bool stepMayStart(size_t index) const;
+  void awaitInput(int frames);
+  void reverb();
+  void observe(SongPhase phase, float fraction) const {
+    if (Observer) Observer(phase, fraction, ObserverContext);
+  }
+  int chunkEnd(int chunk) const { return std::min(frames_, (chunk + 1) * kChunkFrames); }
+
+  struct WorkerArgument {
+    Render* render;
+    int thread;
+    bool feedFirst;  // feeds the reverb before the dry instruments
+  };
+
+  int frames_, stem_, threads_;
+  KernelLevel level_;
+  bool reference_;    // literal kernels: the reverb hears DryMix as it stands, in full
+  bool withReverb_;   // some instrument of 0-5 sounds
+  int chunks_;
+  std::vector<InstrumentPlan> plans_;
+  std::vector<std::unique_ptr<Ramp>> ramps_;
+  std::vector<Group> groups_;
+  std::vector<std::unique_ptr<Step>> steps_;
+  size_t firstDryStep_ = 0;   // the first step after the reverb's input is complete
+  size_t inputStep_ = 0;      // the notes step the first pass follows
+  int voicesBefore_ = 0;      // voice tasks before the reverb
+  size_t mainCursor_ = 0;
+  int heardChunks_ = 0;       // chunks the first pass knows to be done
+  std::atomic<int> reverbPass_{0};          // the pass under way (kCombCount when done)
+  std::atomic<int> lastPassFrames_{0};      // frames of the last pass done
+};
+
+Render::Render(int frames, int stem, int threads) : frames_(frames), stem_(stem), threads_(threads) {
+  level_ = kernelLevel();
+  reference_ = level_ == KernelLevel::Reference;
+  chunks_ = frames_ > 0 ? (frames_ + kChunkFrames - 1) / kChunkFrames : 0;
+
+  // The whole score, read once, in instrument order.
+  plans_.resize(kInstrumentCount);
+  for (int k = 0; k < kInstrumentCount; ++k) {
+    planInstrument(plans_[k]);
+    if (stem_ >= 0 && k != stem_) {
+      plans_[k].pitches.clear();
+      plans_[k].notes.clear();
+    }
+  }
+  withReverb_ = stem_ < kReverbInstruments;
+
+  // Groups: consecutive instruments whose voices fit NoteSlots together,
+  // never mixing the two sides of the reverb.
+  std::vector<std::pair<int, int>> spans;  // [first, end) instruments
+  for (int side = 0; side < 2; ++side) {
+    const int first = side == 0 ? 0 : kReverbInstruments, end = side == 0 ? kReverbInstruments : kInstrumentCount;
+    int groupStart = first;
+    size_t used = 0;
+    for (int k = first; k < end; ++k) {
+      const size_t need = plans_[k].pitches.size() * static_cast<size_t>(plans_[k].instrument->noteFrames);
+      if (used + need > kSlotCapacity && k > groupStart) {
+        spans.push_back({groupStart, k});
+        groupStart = k;
+        used = 0;
+      }
+      used += need;
+    }
+    spans.push_back({groupStart, end});
+  }
+  groups_.resize(spans.size());
+  for (size_t g = 0; g < spans.size(); ++g) {
+    Group& group = groups_[g];
+    size_t offset = 0;
+    for (int k = spans[g].first; k < spans[g].second; ++k) {
+      const InstrumentPlan& plan = plans_[k];
+      const Instrument* in = plan.instrument;
+      for (size_t slot = 0; slot < plan.pitches.size(); ++slot)
+        group.voices.push_back({in, plan.pitches[slot], NoteSlots + offset + slot * in->noteFrames});
+      for (const PlannedNote& p : plan.notes) {
+        Ramp* ramp = nullptr;
+        for (const auto& r : ramps_)
+          if (r->instrument == in && r->envelopeFrames == p.envelopeFrames) ramp = r.get();
+        if (!ramp) {
+          ramps_.push_back(std::make_unique<Ramp>(Ramp{in, p.envelopeFrames, {}}));
+          ramp = ramps_.back().get();
+        }
+        group.notes.push_back({NoteSlots + offset + p.slot * static_cast<size_t>(in->noteFrames), in, p.start,
+                               p.gain, ramp});
+      }
+      offset += plan.pitches.size() * static_cast<size_t>(in->noteFrames);
+    }
+    // The costliest voices first, so that the last to finish is a short one.
+    std::stable_sort(group.voices.begin(), group.voices.end(), [](const Voice& a, const Voice& b) {
+      auto cost = [](const Voice& v) {
+        return static_cast<long long>(v.instrument->layerCount) * v.instrument->partialsPerLayer *
+               v.instrument->noteFrames;
+      };
+      return cost(a) > cost(b);
+    });
+  }
+
+  // Ramps at every tick: the literal sums r += release, a += attack.
+  for (const auto& ramp : ramps_) {
+    const Instrument& in = *ramp->instrument;
+    const double release = in.releaseSlope, attack = in.attackSlope;
+    double r = State.unitPair[0] - static_cast<double>(ramp->envelopeFrames) * release, a = 0.0;
+    ramp->states.resize(2 * (in.noteFrames / kFramesPerTick + 1));
+    for (int t = 0; t <= in.noteFrames; ++t) {
+      if (t % kFramesPerTick == 0) {
+        ramp->states[2 * (t / kFramesPerTick)] = r;
+        ramp->states[2 * (t / kFramesPerTick) + 1] = a;
+      }
+      r += release;
+      a += attack;
+    }
+  }
+
+  auto addStep = [&](StepKind kind, const Group* group, int channel, bool both, bool copy) {
+    auto step = std::make_unique<Step>();
+    step->kind = kind;
+    step->group = group;
+    step->channel = channel;
+    step->both = both;
+    step->copy = copy;
+    step->count = kind == StepKind::Voices ? static_cast<int>(group->voices.size()) : chunks_;
+    if (kind == StepKind::Notes) {
+      step->chunkDone = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(chunks_));
+      for (int c = 0; c < chunks_; ++c) step->chunkDone[c].store(false);
+    }
+    steps_.push_back(std::move(step));
+  };
+  bool copied = false;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const bool dry = spans[g].first >= kReverbInstruments;
+    if (dry && !copied) firstDryStep_ = steps_.size();
+    addStep(StepKind::Voices, &groups_[g], 0, false, false);
+    if (!dry) voicesBefore_ += static_cast<int>(groups_[g].voices.size());
+    if (!dry) inputStep_ = steps_.size();
+    addStep(StepKind::Notes, &groups_[g], dry ? 1 : 0, !dry && reference_, dry && !copied);
+    copied = copied || dry;
+  }
+  addStep(StepKind::Convert, nullptr, 0, false, false);
+}
+
+bool Render::stepMayStart(size_t index) const {
+  if (index > 0) {
+    const Step& before = *steps_[index - 1];
+    if (before.done.load(std::memory_order_acquire) < before.count) return false;
+  }
+  // The literal reverb hears the right channel too: the dry instruments wait for it.
+  if (reference_ && index >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount) return false;
+  // The conversion starts with the last pass.
+  if (steps_[index]->kind == StepKind::Convert && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1)
+    return false;
+  return true;
+}
+
+// Takes and runs one task of steps [cursor, limit); false if none may start now.
+bool Render::runOne(size_t limit, size_t& cursor, int thread) {
+  while (cursor < limit) {
+    Step& step = *steps_[cursor];
+    if (step.next.load(std::memory_order_relaxed) >= step.count) {
+      ++cursor;
+      continue;
+    }
+    if (!stepMayStart(cursor)) return false;
+    const int task = step.next.fetch_add(1);
+    if (task >= step.count) {
+      ++cursor;
+      continue;
+    }
+    runTask(step, task, thread);
+    return true;
+  }
+  return false;
+}
+
+void Render::runTask(Step& step, int task, int thread) {
+  switch (step.kind) {
+    case StepKind::Voices: {
+      const Voice& v = step.group->voices[task];
+      renderVoiceMono(v.pitch, *v.instrument, v.out, level_, Scratch[thread]);
+      break;
+    }
+    case StepKind::Notes:
+      mixChunk(*step.group, task * kChunkFrames, chunkEnd(task), step.channel, step.both, step.copy);
+      step.chunkDone[task].store(true, std::memory_order_release);
+      break;
+    case StepKind::Convert: {
+      const int from = task * kChunkFrames, to = chunkEnd(task);
+      while (lastPassFrames_.load(std::memory_order_acquire) < to) relaxThread();
+      for (int n = from; n < to; ++n) {
+        const size_t i = 2 * static_cast<size_t>(n);
+        const double dry = DryMix[i + 1];  // both channels' dry value: the right channel is complete
+        OutputBuffer[i] = convertSample(dry + WetMix[i]);
+        OutputBuffer[i + 1] = convertSample(dry + WetMix[i + 1]);
+        DryMix[i] = dry;
+      }
+      break;
+    }
+  }
+  step.done.fetch_add(1, std::memory_order_release);
+}
+
+void Render::workerEntry(void* argument) {
+  const WorkerArgument* a = static_cast<const WorkerArgument*>(argument);
+  a->render->work(a->thread, a->feedFirst);
+}
+
+void Render::work(int thread, bool feedFirst) {
+  setFpuDefaultState();
+  size_t cursor = 0;
+  bool fed = !feedFirst;
+  for (;;) {
+    if (!fed && cursor >= firstDryStep_) {
+      fed = true;
+      feedReverbInput();
+    }
+    if (runOne(steps_.size(), cursor, thread)) continue;
+    if (cursor >= steps_.size()) return;
+    if (reverbPass_.load(std::memory_order_acquire) < kCombCount - 1 && cursor >= firstDryStep_) {
+      feedReverbInput();  // returns when the passes end, or at once if another thread feeds
+      napThread();
+    } else {
+      relaxThread();
+    }
+  }
+}
+
+// The first pass is about to hear frames [0, frames): helps with the steps
+// before it until their chunks are done.
+void Render::awaitInput(int frames) {
+  const Step& input = *steps_[inputStep_];
+  const int needed = (frames + kChunkFrames - 1) / kChunkFrames;
+  while (heardChunks_ < needed) {
+    if (input.chunkDone[heardChunks_].load(std::memory_order_acquire)) {
+      ++heardChunks_;
+      continue;
+    }
+    if (!runOne(inputStep_ + 1, mainCursor_, 0)) relaxThread();
+  }
+}
+
+void Render::reverb() {
+  observe(SongPhase::Reverb, 0.0f);
+  if (!withReverb_) {
+    // A dry stem leaves DryMix silent before instrument 6, and a silent
+    // input leaves WetMix at 0 (states and line stay 0): no passes.
+    closeReverbFeed();
+  } else if (reference_) {
+    closeReverbFeed();
+    awaitInput(frames_);
+    const ReverbPlan plan = planReverb();
+    for (int pass = 0; pass < kCombCount; ++pass) {
+      reverbPass_.store(pass, std::memory_order_release);
+      combPass(plan.lengths[pass], pass % 2, plan.gains[pass], DryMix, WetMix, frames_);
+      observe(SongPhase::Reverb, static_cast<float>(pass + 1) / kCombCount);
+    }
+  } else {
+    struct Hooks {
+      static void await(int frames, void* context) { static_cast<Render*>(context)->awaitInput(frames); }
+      static void progress(int pass, int frames, void* context) {
+        Render* r = static_cast<Render*>(context);
+        if (pass != r->reverbPass_.load(std::memory_order_relaxed)) {
+          r->reverbPass_.store(pass, std::memory_order_release);
+          r->observe(SongPhase::Reverb, static_cast<float>(pass) / kCombCount);
+        }
+        if (pass == kCombCount - 1) r->lastPassFrames_.store(frames, std::memory_order_release);
+      }
+    };
+    const ReverbFollow follow{&Hooks::await, &Hooks::progress, this};
+    reverbPassesFollowing(DryMix, true, WetMix, frames_, &follow);
+  }
+  reverbPass_.store(kCombCount, std::memory_order_release);
+  lastPassFrames_.store(frames_, std::memory_order_release);
+  observe(SongPhase::Reverb, 1.0f);
+}
+
+void Render::run() {
+  setFpuDefaultState();
+  openReverbFeed();
+  std::vector<WorkerArgument> arguments(static_cast<size_t>(threads_));
+  std::vector<WorkerThread*> workers;
+  for (int t = 1; t < threads_; ++t) {
+    // With three threads or more, one of them feeds the passes from the start.
+    arguments[t] = {this, t, t == 1 && threads_ >= 3};
+    if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments[t])) workers.push_back(w);
+  }
+
+  // The voices of instruments 0-5, then the reverb, which helps with the rest
+  // of its input as it needs it.
+  observe(SongPhase::Instruments, 0.0f);
+  auto voicesDone = [&] {
+    int done = 0;
+    for (size_t s = 0; s < firstDryStep_; ++s)
+      if (steps_[s]->kind == StepKind::Voices) done += steps_[s]->done.load(std::memory_order_relaxed);
+    return done;
+  };
+  while (mainCursor_ < inputStep_ && steps_[mainCursor_]->kind == StepKind::Voices &&
+         runOne(mainCursor_ + 1, mainCursor_, 0)) {
+    if (voicesBefore_ > 0) observe(SongPhase::Instruments, static_cast<float>(voicesDone()) / voicesBefore_);
+  }
+  reverb();
+
+  // What is left: instruments 6-13 and the conversion.
+  const Step& convert = *steps_.back();
+  int seen = -1;
+  for (;;) {
+    const int converted = convert.done.load(std::memory_order_acquire);
+    if (converted != seen) {
+      seen = converted;
+      observe(SongPhase::Output, chunks_ > 0 ? static_cast<float>(converted) / chunks_ : 1.0f);
+    }
+    if (runOne(steps_.size(), mainCursor_, 0)) continue;
+    if (mainCursor_ >= steps_.size() && converted >= convert.count) break;
+    relaxThread();
+  }
+  for (WorkerThread* w : workers) joinWorkerThread(w);
+  observe(SongPhase::Done, 1.0f);
+}
+
+}  // namespace
+
+void setSongThreads(int threads) { ThreadSetting = threads; }
+
+int songThreads() {
+  const int n = ThreadSetting > 0 ? ThreadSetting : defaultWorkerCount();
+  return std::clamp(n, 1, kMaxSongThreads);
+}
+
+void setSongObserver(SongObserver observer, void* context) {
+  Observer = observer;
+  ObserverContext = context;
+}
+
+void renderSongFrames(int frames, int stem) {
+  setFpuDefaultState();
+  Render render(frames, stem, songThreads());
+  render.run();
+}
+
+}  // namespace synth

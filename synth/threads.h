@@ -1,0 +1,31 @@
+// threads.h: the worker threads the song render runs on, as the synthesizer
+// needs them. The program's platform layer provides them (CMake links one
+// implementation: platform/threads_std.cpp or platform/threads_win32.cpp);
+// the synthesizer makes no operating-system call of its own.
+//
+// A worker sets its own floating-point state: a new thread's x87 and SSE
+// control words are whatever the system gives it.
+#pragma once
+
+namespace synth {
+
+struct WorkerThread;  // opaque, owned by the platform layer
+
+// Starts run(argument) on a new thread; nullptr if no thread could start
+// (the render then does that worker's share itself).
+WorkerThread* startWorkerThread(void (*run)(void*), void* argument);
+
+// Waits for the thread to return and releases it.
+void joinWorkerThread(WorkerThread* thread);
+
+// How many threads a render uses unless told otherwise: every hardware
+// thread of the machine (a layer may let the user choose).
+int defaultWorkerCount();
+
+// Lets another thread run: the wait for work that is about to be done.
+void relaxThread();
+
+// Sleeps about a millisecond: the wait for work that is far off.
+void napThread();
+
+}  // namespace synth

@@ -1,0 +1,237 @@
+// The song render on several threads against the literal order of work:
+// instruments 0-5, the 64 passes, instruments 6-13, the conversion, one
+// after another on one thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "content/score_format.h"
+#include "synth/sha256.h"
+#include "synth/synth.h"
+#include "synth/voice_fast.h"
+#include "tests/host/bit_compare.h"
+
+namespace {
+
+using synth::KernelLevel;
+
+// Everything a render leaves behind over its first `frames` frames.
+struct Outcome {
+  std::vector<int16_t> output;
+  std::vector<double> dry, wet, line, states;
+};
+
+Outcome capture(int frames) {
+  const size_t n = 2 * static_cast<size_t>(frames);
+  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + n),
+          std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
+          std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
+          std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
+}
+
+// A made-up song of 14 small instruments over 196000 frames (about 104
+// ticks): two pitches each, one lane of notes from 8192 to 24576 frames that
+// cross the render's chunk boundaries (every 32 ticks), half of the lanes
+// with a fixed envelope length.
+class SynthThreadedSong : public ::testing::Test {
+ protected:
+  static constexpr int kFrames = 196000;
+
+  static void SetUpTestSuite() { synth::ensureRandomTable(); }
+
+  void SetUp() override {
+    score::Score song;
+    for (int k = 0; k < synth::kInstrumentCount; ++k) {
+      synth::Instrument& in = instruments[k];
+      in = {};
+      in.layerCount = 2;
+      in.partialsPerLayer = 3;
+      in.randomBase = 10 + k;
+      in.layerSpread = 12;
+      in.decayBase = 0.5f;
+      in.detune = 0.25f;
+      in.saturation = 1.0f;
+      in.noteFrames = 8192 * (1 + k % 3);
+      in.releaseSlope = -0.0005f;
+      in.attackSlope = 0.01f;
+      in.volume = 100.0f;
+      ASSERT_EQ(score::encodePitchList({40 + k, 47 + k}, 1, pitchLists), "");
+      score::Lane lane{k, k % 2 == 0 ? 0 : 4, {{0, 3}, {1, 5}}, {{3 * k + 1, 0}}};
+      const int lengths[] = {7, 11, 13, 5, 9};
+      int tick = 3 * k + 1;
+      for (int e = 0; tick < 75; ++e) {
+        lane.events.push_back({lengths[e % 5], 1 + e % 2});
+        tick += lengths[e % 5];
+      }
+      lane.events.push_back({0, 1});
+      song.lanes.push_back(lane);
+    }
+    ASSERT_EQ(score::encodeScore(song, instruments, synth::kInstrumentCount, pitchLists.data(), stored), "");
+  }
+
+  void TearDown() override {
+    synth::setSongThreads(0);
+    synth::setReverbKeptFrames(1 << 30);
+    synth::setKernelLevel(synth::bestKernelLevel());
+    synth::resetSynth();
+  }
+
+  void rewind() {
+    synth::resetSynth();
+    synth::State.instrumentCursor = instruments;
+    synth::State.pitchCursor = pitchLists.data();
+    synth::State.paletteCursor = stored.palettes.data();
+    synth::State.timingCursor = stored.timing.data();
+    synth::State.noteCursor = stored.notes.data();
+  }
+
+  // The literal order of work on this thread, with the literal reverb.
+  Outcome inOrder(int stem) {
+    rewind();
+    synth::setFpuDefaultState();
+    for (int k = 0; k < synth::kReverbInstruments; ++k)
+      stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    const synth::ReverbPlan plan = synth::planReverb();
+    for (int pass = 0; pass < synth::kCombCount; ++pass)
+      synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], synth::DryMix, synth::WetMix, kFrames);
+    for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k)
+      stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    for (int i = 0; i < 2 * kFrames; ++i)
+      synth::OutputBuffer[i] = synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+    return capture(kFrames);
+  }
+
+  synth::Instrument instruments[synth::kInstrumentCount];
+  std::vector<uint8_t> pitchLists;
+  score::StoredScore stored;
+};
+
+struct Report {
+  synth::SongPhase phase;
+  float fraction;
+  std::thread::id thread;
+};
+
+void record(synth::SongPhase phase, float fraction, void* context) {
+  static_cast<std::vector<Report>*>(context)->push_back({phase, fraction, std::this_thread::get_id()});
+}
+
+TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
+  struct Case {
+    int threads;
+    int stem;
+    KernelLevel level;
+  };
+  const Case cases[] = {
+      {1, -1, synth::bestKernelLevel()},    {2, -1, synth::bestKernelLevel()},
+      {3, -1, synth::bestKernelLevel()},    {4, -1, synth::bestKernelLevel()},
+      {7, -1, synth::bestKernelLevel()},    {3, -1, KernelLevel::Reference},
+      {3, 2, synth::bestKernelLevel()},     {2, 9, synth::bestKernelLevel()},
+  };
+  // Later passes read back the first pass's input states over 65536 frames
+  // only, so the recomputed segments are reached too.
+  synth::setReverbKeptFrames(65536);
+  const Outcome all = inOrder(-1), stem2 = inOrder(2), stem9 = inOrder(9);
+  ASSERT_GT(std::count_if(all.wet.begin(), all.wet.end(), [](double v) { return v != 0.0; }), kFrames);
+  for (const Case& c : cases) {
+    const std::string what = "threads " + std::to_string(c.threads) + ", stem " + std::to_string(c.stem) + ", " +
+                             synth::kernelLevelName(c.level);
+    rewind();
+    synth::setKernelLevel(c.level);
+    synth::setSongThreads(c.threads);
+    std::vector<Report> reports;
+    synth::setSongObserver(&record, &reports);
+    synth::renderSongFrames(kFrames, c.stem);
+    synth::setSongObserver(nullptr, nullptr);
+    const Outcome got = capture(kFrames);
+    const Outcome& expected = c.stem < 0 ? all : c.stem == 2 ? stem2 : stem9;
+    EXPECT_EQ(firstDifference(got.output, expected.output), -1) << what;
+    EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << what;
+    EXPECT_EQ(firstDifference(got.wet, expected.wet), -1) << what;
+    EXPECT_EQ(firstDifference(got.line, expected.line), -1) << what;
+    EXPECT_EQ(firstDifference(got.states, expected.states), -1) << what;
+
+    // Progress: on the calling thread, phases in order, fractions rising
+    // within a phase, ending with Done.
+    ASSERT_FALSE(reports.empty()) << what;
+    EXPECT_EQ(reports.back().phase, synth::SongPhase::Done) << what;
+    for (size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].thread, std::this_thread::get_id()) << what;
+      EXPECT_GE(reports[i].fraction, 0.0f) << what;
+      EXPECT_LE(reports[i].fraction, 1.0f) << what;
+      if (i > 0) {
+        EXPECT_GE(reports[i].phase, reports[i - 1].phase) << what;
+        if (reports[i].phase == reports[i - 1].phase) {
+          EXPECT_GE(reports[i].fraction, reports[i - 1].fraction) << what;
+        }
+      }
+    }
+  }
+}
+
+// The reverb fed by another thread: whichever segments it recomputes in time
+// and whichever the passes recompute themselves, the literal bits.
+TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  const int frames = 150000;
+  std::vector<double> dry(2 * frames);
+  for (int n = 0; n < frames; ++n) {
+    const double v = n > 140000 ? 0.0 : 2000.0 * std::sin(0.02 * n) + (n % 9000 < 700 ? 900.0 * std::sin(n * 7.3) : 0.0);
+    dry[2 * n] = dry[2 * n + 1] = v;
+  }
+  auto clear = [] {
+    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+  };
+  clear();
+  std::vector<double> literal(dry.size(), 0.0);
+  const synth::ReverbPlan plan = synth::planReverb();
+  for (int pass = 0; pass < synth::kCombCount; ++pass)
+    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), literal.data(), frames);
+  const std::vector<double> literalLine(synth::CombLine, synth::CombLine + synth::kCombCapacity);
+
+  synth::setReverbKeptFrames(65536);
+  for (int feeders : {0, 1, 2}) {
+    clear();
+    std::vector<double> wet(dry.size(), 0.0);
+    synth::openReverbFeed();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < feeders; ++t)
+      threads.emplace_back([] {
+        synth::setFpuDefaultState();
+        synth::feedReverbInput();
+      });
+    synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, nullptr);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(firstDifference(wet, literal), -1) << feeders << " feeding threads";
+    EXPECT_EQ(firstDifference(std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
+                              literalLine),
+              -1)
+        << feeders << " feeding threads";
+  }
+  synth::setReverbKeptFrames(1 << 30);
+}
+
+// The whole song (label "long"): the literal order of work on one thread,
+// then the threaded render at 1, 2, 3, 4 and 8 threads, all the same song.
+TEST(SongLongThreads, EveryThreadCountRendersTheSameSong) {
+  synth::ensureRandomTable();
+  synth::resetSynth();
+  synth::renderSongInOrder();
+  const std::string inOrder = synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+  for (int threads : {1, 2, 3, 4, 8}) {
+    synth::resetSynth();
+    synth::setSongThreads(threads);
+    synth::renderSong();
+    EXPECT_EQ(synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes), inOrder) << threads << " threads";
+  }
+  synth::setSongThreads(0);
+  synth::resetSynth();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// song_progress.cpp: the developer tool's view of a song render.
+#include "tools/song_progress.h"
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace demotool {
+
+namespace {
+
+// Shares of the render's wall time per phase, for one bar across the phases
+// (measured: the reverb is most of it).
+constexpr float kPhaseStart[] = {0.0f, 0.05f, 0.97f, 1.0f};
+const char* const kPhaseName[] = {"instruments 0-5", "reverb", "instruments 6-13 and conversion", "done"};
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+}  // namespace
+
+SongProgress::SongProgress(const char* label) : label_(label), tty_(isatty(2) != 0) {
+  synth::setSongObserver(&SongProgress::observe, this);
+}
+
+void SongProgress::stop() {
+  synth::setSongObserver(nullptr, nullptr);
+  if (tty_ && shown_ >= 0) std::fprintf(stderr, "\n");
+  shown_ = -1;
+}
+
+void SongProgress::observe(synth::SongPhase phase, float fraction, void* context) {
+  SongProgress& self = *static_cast<SongProgress*>(context);
+  const int p = static_cast<int>(phase);
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - self.start_).count();
+  if (self.began_[p] < 0) {
+    self.began_[p] = now;
+    if (phase == synth::SongPhase::Reverb) self.reverbCpuStart_ = threadCpuSeconds();
+  }
+  if (phase == synth::SongPhase::Reverb && fraction >= 1.0f) {
+    self.reverbEnd_ = now;
+    self.reverbCpuEnd_ = threadCpuSeconds();
+  }
+  if (!self.tty_) return;
+  const float whole = p < 3 ? kPhaseStart[p] + fraction * (kPhaseStart[p + 1] - kPhaseStart[p]) : 1.0f;
+  const int percent = static_cast<int>(whole * 100.0f);
+  if (percent == self.shown_) return;
+  self.shown_ = percent;
+  std::fprintf(stderr, "\r%s: %3d%% (%s)\033[K", self.label_, percent, kPhaseName[p]);
+  std::fflush(stderr);
+}
+
+}  // namespace demotool
