@@ -156,11 +156,11 @@ void reportStats(Ending ending) {
   const double beat = songtime::beatAtByte(state.lastPosition);
   std::fprintf(stderr,
                "demo: stats: song rendered %.3f s, window open %.3f s, playback started %.3f s, first frame %.3f s\n"
-               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), clock: %s; "
-               "device stalls: %d\n",
+               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
+               "device stalls %d, clock: %s\n",
                state.songRendered, state.windowOpen, state.playbackStarted, state.firstFrame, how,
                secondsSinceLaunch(), state.frames, static_cast<int>(state.lastPosition), beat,
-               clockSource(), state.clock.stalls());
+               state.clock.stalls(), clockSource());
 }
 
 [[noreturn]] void endOnClose() {
