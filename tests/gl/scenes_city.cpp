@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/gl/scenes_checks.h"
 #include "tests/gl/scenes_rig.h"
@@ -20,7 +21,9 @@ constexpr float kFar = 400;
 // record x + y + z). Mode 4 shades a window
 // wall facing -z through the scene's material, seen from Pq[3].x away, and
 // outputs its emission. Mode 6 outputs the shading normal of a hit at p with
-// the record the field gives there, and the material id.
+// the record the field gives there, and the material id. Mode 7 outputs the
+// emitter light (the scene's lights without the directional one) on a white
+// diffuse point at p, summed over the six axis-aligned normals.
 const char* kGridProbe = R"(
 uniform vec4 Pq[4];
 void main(){
@@ -32,6 +35,19 @@ void main(){
   else if(k==2.)d=B(p,m);
   else if(k==3.)d=Aq(p,m,0);
   else if(k==5.)d=I(p.xy);
+  else if(k==7.){
+    vec3 t=vec3(0);
+    for(int i=0;i<6;i++){
+      vec3 n=vec3(0);
+      n[i/2]=i%2==0?1.:-1.;
+      aP r=aP(p+n,-n);
+      aE h=aE(1.,p,n,vec4(p,1));
+      Ax c=Ax(r,h,AA(vec3(1),vec3(0),0.,0.,0.));
+      t+=aQ(c)-DL(c,vec3(.5,1,1),vec3(1),aM());
+    }
+    Z[0]=vec4(t,0);
+    return;
+  }
   else if(k==6.){
     Aw(p,m);
     aE h=aE(0.,p,vec3(0),m);
@@ -46,7 +62,7 @@ void main(){
   Z[0]=vec4(d,m.w,m.x,m.x+m.y+m.z);
 })";
 
-enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5, kNormal = 6 };
+enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5, kNormal = 6, kEmitterLight = 7 };
 
 struct Grid {
   std::array<float, 3> origin, dx, dy;
@@ -318,6 +334,97 @@ TEST(CityScene, SignBlockMaskDensity) {
     on += v > .5f;
   }
   EXPECT_NEAR(on / float(256 * 48), 24 / 25.f, .015f);
+}
+
+// Points of a grid just outside the emitters that carry a lit record.
+std::vector<int> nearLitEmitters(const Image& emitters) {
+  std::vector<int> points;
+  for (int i = 0; i < emitters.width * emitters.height; ++i) {
+    const float* p = &emitters.rgba[size_t(i) * 4];
+    if (p[0] > .05f && p[0] < 2 && p[3] > .1f) points.push_back(i);
+  }
+  return points;
+}
+
+float lightAt(const Image& im, int i) {
+  const float* p = &im.rgba[size_t(i) * 4];
+  return p[0] + p[1] + p[2];
+}
+
+// While the traffic flies (AS = 0) the signs and crystals light their
+// surroundings, ten times stronger while the crystals show (AQ above -1).
+TEST(CityScene, SignLightIsTenfoldWhileTheCrystalsShow) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.set("AS", 0);
+  rig.set("AK", 1);
+  rig.setTime(.375f);
+  const Grid signs{{20, 1, 37}, {.5f, 0, 0}, {0, .5f, 0}, 128, 24};
+  rig.set("AQ", -1);
+  const std::vector<int> points = nearLitEmitters(probe.run(kEmitters, signs));
+  ASSERT_GT(points.size(), 20u);
+  const Image plain = probe.run(kEmitterLight, signs);
+  struct Row {
+    float aq, factor;
+  };
+  for (Row row : {Row{0, 10}, Row{-.5f, 10}, Row{-.99f, 10}, Row{-1, 1}, Row{-3, 1}, Row{3, 10}}) {
+    SCOPED_TRACE(row.aq);
+    rig.set("AQ", row.aq);
+    const Image im = probe.run(kEmitterLight, signs);
+    for (int i : points) {
+      ASSERT_GT(lightAt(plain, i), 0) << i;
+      ASSERT_NEAR(lightAt(im, i), row.factor * lightAt(plain, i), 1e-4f * row.factor * lightAt(plain, i)) << i;
+    }
+  }
+}
+
+// With the crafts (AS not 0) the emitter light comes from the crafts alone:
+// the signs light nothing, and neither the crystals nor their tenfold boost
+// change anything.
+TEST(CityScene, WithTheCraftsOnlyTheyLight) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.set("AK", 1);
+  rig.set("AP", .25f);
+  rig.setTime(.375f);
+  const Grid signs{{20, 1, 37}, {.5f, 0, 0}, {0, .5f, 0}, 128, 24};
+  // In front of the first crystal (6 from the plate towards +z, .75 high).
+  const Grid crystal{{-20.75f, .5f, -17.2f}, {.125f, 0, 0}, {0, .125f, 0}, 8, 8};
+  auto total = [](const Image& im, const std::vector<int>& points) {
+    float t = 0;
+    for (int i : points) t += lightAt(im, i);
+    return t;
+  };
+  std::vector<int> all(64);
+  for (int i = 0; i < 64; ++i) all[size_t(i)] = i;
+
+  rig.set("AS", 0);
+  rig.set("AQ", 0);
+  const std::vector<int> points = nearLitEmitters(probe.run(kEmitters, signs));
+  ASSERT_GT(points.size(), 20u);
+  const float signLight = total(probe.run(kEmitterLight, signs), points);
+  const float crystalLight = total(probe.run(kEmitterLight, crystal), all);
+  rig.set("AQ", -3);
+  EXPECT_GT(crystalLight, 10 * total(probe.run(kEmitterLight, crystal), all));
+
+  rig.set("AS", -30);
+  rig.set("AQ", 0);
+  EXPECT_LT(total(probe.run(kEmitterLight, signs), points), 1e-4f * signLight);
+  const Image withCrystals = probe.run(kEmitterLight, crystal);
+  rig.set("AQ", -3);
+  const Image without = probe.run(kEmitterLight, crystal);
+  EXPECT_EQ(withCrystals.rgba, without.rgba);
+  EXPECT_LT(total(without, all), 1e-2f * crystalLight);  // the crafts, 24 away
+  // Next to the crafts their light does reach.
+  const Grid near = craftGrid(-30);
+  std::vector<int> beside;
+  const Image field = probe.run(kCrafts, near);
+  for (int i = 0; i < near.width * near.height; ++i) {
+    const float d = field.rgba[size_t(i) * 4];
+    if (d > .02f && d < .2f) beside.push_back(i);
+  }
+  ASSERT_GT(beside.size(), 20u);
+  EXPECT_GT(total(probe.run(kEmitterLight, near), beside), 1e-3f);
 }
 
 // The cover plate with the generated maps: its design's grooves and bars tilt

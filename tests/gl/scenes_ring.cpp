@@ -162,5 +162,73 @@ void main(){
   }
 }
 
+// The scene field at points given in polar form: angle from +z towards +x
+// (Pq[0].x + column * Pq[0].y), radius Pq[0].z + row * Pq[1].x, height
+// Pq[0].w; output (distance, material id, record y, h1(Pq[1].y)).
+const char* kPolarProbe = R"(
+uniform vec4 Pq[2];
+void main(){
+  float a=Pq[0].x+Pq[0].y*floor(gl_FragCoord.x),r=Pq[0].z+Pq[1].x*floor(gl_FragCoord.y);
+  vec3 p=vec3(r*sin(a),Pq[0].w,r*cos(a));
+  vec4 m;
+  float d=Aw(p,m);
+  Z[0]=vec4(d,m.w,m.y,h1(Pq[1].y));
+})";
+
+// Beyond radius 33 the towers are not evaluated: the field is the radius-32
+// bound (record (p, 1)) or the ground, whichever is nearer.
+TEST(RingScene, BeyondRadius33OnlyTheBoundAndTheGround) {
+  SceneRig rig(Scene::Ring, kPolarProbe);
+  const int columns = 64, rows = 32;
+  for (float height : {.5f, 3.f, 20.f}) {
+    SCOPED_TRACE(height);
+    rig.setVec4("Pq[0]", {0, 6.2831853f / columns, 33.05f, height});
+    rig.setVec4("Pq[1]", {1.f, 0, 0, 0});
+    Image im = rig.render(Camera{}, columns, rows);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        const float* p = im.at(x, y);
+        const float radius = 33.05f + y, bound = radius - 32;
+        ASSERT_NEAR(p[0], std::min(bound, height), 1e-4f) << x << "," << y;
+        ASSERT_EQ(p[1], bound < height ? 1.f : 2.f) << x << "," << y;
+      }
+  }
+}
+
+// The innermost ring (radius 4) has 9.2 sectors: nine full ones and, around
+// -z, a sliver a fifth of a sector wide whose halves carry the sector values
+// 5 and 4.2. A tower's random value is h1(sector + 100 x ring index).
+TEST(RingScene, InnerRingSectorsAndTheSliver) {
+  SceneRig rig(Scene::Ring, kPolarProbe);
+  const float pi = 3.1415927f, sector = 2 * pi / 9.2f;
+  struct Row {
+    const char* name;
+    float angle;   // from +z towards +x
+    float value;   // sector value
+  };
+  const Row rows[] = {
+      {"sector 0 at +z", 0, 0},
+      {"sector 4", 4 * sector, 4},
+      {"the sliver's half before -z", pi - .04f * sector, 5},
+      {"the sliver's half after -z", -pi + .04f * sector, 4.2f},
+      {"sector -4 after the sliver", -pi + .2f * sector, 5.2f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Inside the tower zone at radius 4, above the ground: the tower record.
+    rig.setVec4("Pq[0]", {row.angle, 0, 4, 5});
+    rig.setVec4("Pq[1]", {0, row.value + 100, 0, 0});
+    Image im = rig.render(Camera{}, 1, 1);
+    const float* p = im.at(0, 0);
+    ASSERT_EQ(p[1], 1.f);
+    EXPECT_EQ(p[2], p[3]) << "tower random value";
+  }
+  // The two halves of the sliver differ.
+  rig.setVec4("Pq[1]", {0, 105, 0, 0});
+  const float five = rig.render(Camera{}, 1, 1).at(0, 0)[3];
+  rig.setVec4("Pq[1]", {0, 104.2f, 0, 0});
+  EXPECT_NE(rig.render(Camera{}, 1, 1).at(0, 0)[3], five);
+}
+
 }  // namespace
 }  // namespace scenes

@@ -202,5 +202,72 @@ TEST(TunnelScene, CraftLight) {
   EXPECT_GT(lit, 10);
 }
 
+// AK = 0: crafts of the glowing modes (AR above 2) go dark and cast no light,
+// since their colour carries the lamp brightness; the crafts of modes up to 2
+// still cast theirs. Craft points come from a slab through the formation,
+// their light from wall points around it.
+TEST(TunnelScene, GlowingCraftsFollowTheLampBrightness) {
+  SceneRig craft(Scene::Tunnel, R"(
+uniform vec4 Pq[3];
+void main(){
+  vec3 p=Pq[0].xyz+Pq[1].xyz*floor(gl_FragCoord.x)+Pq[2].xyz*floor(gl_FragCoord.y);
+  vec4 m;
+  float d=Aq(4.*p,m,0)*.25;
+  Z[0]=vec4(d,m.w,m.x+m.y+m.z,0);
+})");
+  SceneRig light(Scene::Tunnel, kProbe);
+  for (int i = 0; i < 64; ++i) {
+    float a = i * .7f;
+    light.setVec4("Pq[" + std::to_string(i) + "]", {3.9f * std::sin(a), 3.9f * std::cos(a), 2 + i * .05f, 0});
+  }
+  light.set("Pm", 2);  // the crafts' light alone
+  struct Row {
+    float ar, ak;
+    bool glowing, lighting;
+  };
+  const Row rows[] = {
+      {3, 1, true, true},
+      {3, 0, false, false},
+      {4, 0, false, false},
+      {5, 0, false, false},
+      {2, 0, false, true},
+      {-2, 0, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("AR " + std::to_string(row.ar) + " AK " + std::to_string(row.ak));
+    for (SceneRig* rig : {&craft, &light}) {
+      rig->set("AR", row.ar);
+      rig->set("AS", 20);
+      rig->set("AK", row.ak);
+      rig->setTime(1.7f);
+    }
+    // Cross-sections 4.5 and 4.75 along the tunnel, 12 x 12 units around the axis.
+    int inside = 0, glow = 0;
+    for (float z : {4.5f, 4.75f}) {
+      craft.setVec4("Pq[0]", {-6, -6, z, 0});
+      craft.setVec4("Pq[1]", {.09375f, 0, 0, 0});
+      craft.setVec4("Pq[2]", {0, .09375f, 0, 0});
+      Image im = craft.render(Camera{}, 128, 128);
+      for (size_t i = 0; i < im.rgba.size(); i += 4) {
+        if (im.rgba[i] >= 0) continue;
+        ++inside;
+        glow += im.rgba[i + 2] > 0;
+      }
+    }
+    ASSERT_GT(inside, 20);
+    if (row.glowing)
+      EXPECT_EQ(glow, inside);
+    else
+      EXPECT_EQ(glow, 0);
+    Image lit = light.render(Camera{}, 64, 1);
+    float total = 0;
+    for (float v : lit.rgba) total += v;
+    if (row.lighting)
+      EXPECT_GT(total, 1e-4f);
+    else
+      EXPECT_EQ(total, 0.f);
+  }
+}
+
 }  // namespace
 }  // namespace scenes
