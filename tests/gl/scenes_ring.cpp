@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/gl/scenes_checks.h"
 #include "tests/gl/scenes_rig.h"
@@ -228,6 +229,50 @@ TEST(RingScene, InnerRingSectorsAndTheSliver) {
   const float five = rig.render(Camera{}, 1, 1).at(0, 0)[3];
   rig.setVec4("Pq[1]", {0, 104.2f, 0, 0});
   EXPECT_NE(rig.render(Camera{}, 1, 1).at(0, 0)[3], five);
+}
+
+// With the generated maps the rain rings run over the ground in every ripple
+// cell (threshold 0): over one 8-beat cycle a ring passes every point within
+// reach of its cell's centre, about a quarter of the ground (three cells in
+// ten would give a third of that), and no normal turns downwards.
+TEST(RingScene, GeneratedRipplesCoverTheGround) {
+  SceneRig rig(Scene::Ring, R"(
+uniform vec4 Pq[3];
+void main(){
+  vec3 p=Pq[0].xyz+Pq[1].xyz*floor(gl_FragCoord.x)+Pq[2].xyz*floor(gl_FragCoord.y);
+  vec4 m;
+  Aw(p,m);
+  aE h=aE(0.,p,vec3(0,1,0),m);
+  Z[0]=vec4(aD(h),m.w);
+})");
+  // Open ground beyond the towers: 10 x 10 units, one ripple texture repeat.
+  rig.setVec4("Pq[0]", {36, 0, -5, 0});
+  rig.setVec4("Pq[1]", {10 / 64.f, 0, 0, 0});
+  rig.setVec4("Pq[2]", {0, 0, 10 / 64.f, 0});
+  struct Row {
+    bool generated;
+    float least, most;  // bounds of the fraction of points that ever tilt
+  };
+  for (Row row : {Row{false, 0, 0}, Row{true, .15f, .5f}}) {
+    SCOPED_TRACE(row.generated ? "generated maps" : "neutral maps");
+    if (row.generated) rig.useGeneratedMaps(1024);
+    std::vector<bool> tilted(64 * 64);
+    float lowest = 1;
+    for (int step = 0; step < 16; ++step) {
+      rig.setTime(step * .5f);
+      Image im = rig.render(Camera{}, 64, 64);
+      for (int i = 0; i < 64 * 64; ++i) {
+        const float* n = &im.rgba[size_t(i) * 4];
+        ASSERT_EQ(n[3], 2.f);  // ground
+        tilted[size_t(i)] = tilted[size_t(i)] || n[1] < 1 - 1e-4f;
+        lowest = std::min(lowest, n[1]);
+      }
+    }
+    const float fraction = float(std::count(tilted.begin(), tilted.end(), true)) / (64 * 64);
+    EXPECT_GE(fraction, row.least);
+    EXPECT_LE(fraction, row.most);
+    EXPECT_GT(lowest, 0.f);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tests/gl/scenes_checks.h"
@@ -267,6 +268,57 @@ void main(){
     else
       EXPECT_EQ(total, 0.f);
   }
+}
+
+// The brick lining with the generated maps, on the main tube's wall between
+// a cross tube and a lamp: red-brown bricks, darker and glossier near the
+// crown and the floor than at mid-height, with a relief that tilts the
+// normals away from the tube's axis.
+TEST(TunnelScene, GeneratedBricks) {
+  SceneRig rig(Scene::Tunnel, R"(
+uniform vec4 Pq[2];
+void main(){
+  float a=Pq[0].x+Pq[0].y*floor(gl_FragCoord.y),z=Pq[0].z+Pq[0].w*floor(gl_FragCoord.x);
+  vec3 p=vec3(4.*sin(a),4.*cos(a),z),n=-normalize(vec3(p.xy,0));
+  aE h=aE(1.,p,n,vec4(p,1));
+  if(Pq[1].x==1.){Z[0]=vec4(aD(h),0);return;}
+  AA s=Ad(h,aP(p-n,n));
+  Z[0]=vec4(s.a,s.c);
+})");
+  rig.useGeneratedMaps(1024);
+  struct Band {
+    const char* name;
+    float angle;  // from +y towards +x
+    std::array<float, 4> mean{};  // albedo rgb, specular weight
+    float tilted = 0;             // fraction of normals off the radial direction
+  };
+  Band bands[] = {{"crown", .35f}, {"mid-height", 1.445f}, {"floor", 2.25f}};
+  for (Band& b : bands) {
+    SCOPED_TRACE(b.name);
+    rig.setVec4("Pq[0]", {b.angle - .1f, .2f / 16, 5, 9.f / 64});
+    rig.setVec4("Pq[1]", {0, 0, 0, 0});
+    Image im = rig.render(Camera{}, 64, 16);
+    for (size_t i = 0; i < im.rgba.size(); i += 4)
+      for (int k = 0; k < 4; ++k) b.mean[size_t(k)] += im.rgba[i + k] / (64 * 16);
+    rig.setVec4("Pq[1]", {1, 0, 0, 0});
+    Image normals = rig.render(Camera{}, 64, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float a = b.angle - .1f + .2f / 16 * y;
+        const float* n = normals.at(x, y);
+        const float along = -(n[0] * std::sin(a) + n[1] * std::cos(a));  // against the radius
+        b.tilted += along < .99999f ? 1.f / (64 * 16) : 0;
+        ASSERT_GT(along, .5f) << x << "," << y;
+      }
+    EXPECT_GT(b.mean[0], b.mean[1]);
+    EXPECT_GT(b.mean[1], b.mean[2]);
+    EXPECT_GT(b.tilted, .5f);
+  }
+  const Band &crown = bands[0], &mid = bands[1], &floor = bands[2];
+  EXPECT_GT(mid.mean[0], 1.1f * crown.mean[0]);
+  EXPECT_GT(mid.mean[0], 1.1f * floor.mean[0]);
+  EXPECT_GT(crown.mean[3], mid.mean[3]);
+  EXPECT_GT(floor.mean[3], mid.mean[3]);
 }
 
 }  // namespace
