@@ -23,7 +23,9 @@ constexpr float kFar = 400;
 // outputs its emission. Mode 6 outputs the shading normal of a hit at p with
 // the record the field gives there, and the material id. Mode 7 outputs the
 // emitter light (the scene's lights without the directional one) on a white
-// diffuse point at p, summed over the six axis-aligned normals.
+// diffuse point at p, summed over the six axis-aligned normals. Mode 8
+// shades the surface the field gives at p (seen from above) and outputs its
+// albedo and specular weight.
 const char* kGridProbe = R"(
 uniform vec4 Pq[4];
 void main(){
@@ -35,6 +37,13 @@ void main(){
   else if(k==2.)d=B(p,m);
   else if(k==3.)d=Aq(p,m,0);
   else if(k==5.)d=I(p.xy);
+  else if(k==8.){
+    Aw(p,m);
+    aE h=aE(1.,p,vec3(0,1,0),m);
+    AA s=Ad(h,aP(p+vec3(0,1,0),vec3(0,-1,0)));
+    Z[0]=vec4(s.a,s.c);
+    return;
+  }
   else if(k==7.){
     vec3 t=vec3(0);
     for(int i=0;i<6;i++){
@@ -62,7 +71,7 @@ void main(){
   Z[0]=vec4(d,m.w,m.x,m.x+m.y+m.z);
 })";
 
-enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5, kNormal = 6, kEmitterLight = 7 };
+enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5, kNormal = 6, kEmitterLight = 7, kSurface = 8 };
 
 struct Grid {
   std::array<float, 3> origin, dx, dy;
@@ -459,6 +468,80 @@ TEST(CityScene, CoverPlateNormalsFaceUp) {
       EXPECT_GT(lowest, .1f);
     }
   }
+}
+
+// The paving with the generated maps: grey, partly wet (glossier), and the
+// rain rings run full strength on wet paving, a tenth on dry.
+TEST(CityScene, GeneratedPavingAndRain) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.useGeneratedMaps(1024);
+  // A patch of street, mostly paving.
+  const Grid ground{{-1, 0, 5}, {1 / 16.f, 0, 0}, {0, 0, 1 / 16.f}, 64, 64};
+  const Image surface = probe.run(kSurface, ground);
+  // Per point: the largest change of the normal over one ripple cycle.
+  std::vector<float> change(64 * 64);
+  rig.setTime(0);
+  const Image first = probe.run(kNormal, ground);
+  for (int step = 1; step < 16; ++step) {
+    rig.setTime(step * .5f);
+    const Image n = probe.run(kNormal, ground);
+    for (size_t i = 0; i < change.size(); ++i)
+      for (int k = 0; k < 3; ++k)
+        change[i] = std::max(change[i], std::fabs(n.rgba[i * 4 + k] - first.rgba[i * 4 + k]));
+  }
+  int wet = 0, dry = 0;
+  float wetChange = 0, dryChange = 0, lo = 1, hi = 0;
+  int paving = 0;
+  for (size_t i = 0; i < change.size(); ++i) {
+    const float* p = &surface.rgba[i * 4];
+    if (first.rgba[i * 4 + 3] != 2) continue;  // a building's foot
+    ++paving;
+    ASSERT_EQ(p[0], p[1]);
+    ASSERT_EQ(p[1], p[2]);
+    lo = std::min(lo, p[0]);
+    hi = std::max(hi, p[0]);
+    // Specular weight .02 dry to .1 wet.
+    if (p[3] > .095f) {
+      ++wet;
+      wetChange += change[i];
+    } else if (p[3] < .025f) {
+      ++dry;
+      dryChange += change[i];
+    }
+  }
+  ASSERT_GT(paving, 64 * 64 / 2);
+  EXPECT_GT(hi - lo, .05f) << "the paving's grey varies";
+  ASSERT_GT(wet, 64 * 64 / 20);
+  ASSERT_GT(dry, 64 * 64 / 20);
+  EXPECT_GT(wetChange / wet, 3 * dryChange / dry);
+}
+
+// Vehicle paint with the generated maps: worn paint from purple to olive,
+// and teal patches on some parts of the bodies: the share of blue in the
+// albedo spreads widely (the neutral maps give every body one colour).
+TEST(CityScene, GeneratedVehiclePaint) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.useGeneratedMaps(1024);
+  rig.setTime(17.25f);
+  int points = 0;
+  float lo = 1, hi = 0;
+  for (float height : {4.f, 12.f, 20.f}) {
+    const Grid lane = laneGrid(height);
+    const Image field = probe.run(kField, lane);
+    const Image surface = probe.run(kSurface, lane);
+    for (size_t i = 0; i < field.rgba.size(); i += 4) {
+      if (!(field.rgba[i] < 0 && field.rgba[i + 1] == 4)) continue;
+      ++points;
+      const float* a = &surface.rgba[i];
+      const float blue = a[2] / (a[0] + a[1] + a[2]);
+      lo = std::min(lo, blue);
+      hi = std::max(hi, blue);
+    }
+  }
+  ASSERT_GT(points, 100);
+  EXPECT_GT(hi - lo, .08f) << lo << " to " << hi;
 }
 
 // Full pictures: the crafts show only while AS is not 0, and the sky.
