@@ -43,6 +43,7 @@ cannot write missing/s.wav	song --wav missing/s.wav
 folder	song --wav folder
 cannot write /proc/s.wav	song --wav /proc/s.wav
 stem must be	song --stem 14
+level must be	song --level fastest
 stem must be	song --stem -3
 expects a number	song --from nan
 expects a number	song --to inf
