@@ -7,7 +7,9 @@ namespace synth {
 void startPlayback() { platform::startAudio(OutputBuffer, kSongBytes); }
 
 long double clockFromBytes(int32_t byteCount) {
-  return static_cast<long double>(byteCount + kPositionLead) / static_cast<long double>(kBytesPerTick);
+  // Widened before the lead is added: the largest count the clock reports,
+  // INT32_MAX, must not wrap to a negative time.
+  return (static_cast<long double>(byteCount) + kPositionLead) / static_cast<long double>(kBytesPerTick);
 }
 
 long double songClock() { return clockFromBytes(platform::audioPositionBytes()); }

@@ -226,9 +226,8 @@ int runCapture(int argc, char** argv) {
 
   // An unwritable destination fails now rather than after the song render.
   const std::string out = options.get("out");
-  const size_t slash = out.rfind('/');
-  const std::string outDir = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
-  if (access(outDir.c_str(), W_OK) != 0) return demotool::fail("cannot write into " + outDir + " (for --out " + out + ")");
+  std::string error;
+  if (!demotool::checkOutput(out, &error)) return demotool::fail(error);
 
   // Frame times, in double and then rounded to the float the show works in.
   std::vector<float> times;
@@ -259,8 +258,12 @@ int runCapture(int argc, char** argv) {
   progress.stop();
 
   TempFile soundtrack;
-  std::string error;
   if (!writeSoundtrack(soundtrack, firstSample, endSample, error)) return demotool::fail(error);
+  // ffmpeg writes a temporary file beside the destination (removed on any
+  // failure), which replaces the destination once the video is complete.
+  TempFile video;
+  video.path = demotool::createBeside(out, &error);
+  if (video.path.empty()) return demotool::fail(error);
 
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   std::vector<std::string> args = {
@@ -275,7 +278,7 @@ int runCapture(int argc, char** argv) {
                              "aac", "-b:a", "256k"});
   }
   // FLAC in MP4 is still flagged experimental by older ffmpeg releases.
-  args.insert(args.end(), {"-strict", "experimental", out});
+  args.insert(args.end(), {"-strict", "experimental", video.path});
 
   // A dead ffmpeg must show up as a failed write, not end this process.
   signal(SIGPIPE, SIG_IGN);
@@ -307,6 +310,9 @@ int runCapture(int argc, char** argv) {
   }
   if (tty) std::fprintf(stderr, "\n");
   if (!encoder.finish(error)) return demotool::fail(error);
+  const bool committed = demotool::commitOutput(video.path, out, true, &error);
+  video.path.clear();
+  if (!committed) return demotool::fail(error);
   std::printf("frames: %zu\nfps: %ld\nsamples: %ld\n", times.size(), fps, endSample - firstSample);
   return 0;
 }

@@ -214,15 +214,7 @@ bool parseSize(const demotool::Options& options, int& width, int& height) {
 }
 
 // Fails before the (slow) rendering when the output cannot be written.
-bool outputWritable(const std::string& path, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::fclose(f);
-  return true;
-}
+bool outputWritable(const std::string& path, std::string& error) { return demotool::checkOutput(path, &error); }
 
 int runFrame(int argc, char** argv) {
   demotool::Options options(argc, argv);

@@ -29,9 +29,9 @@ int runRandomTable(int argc, char** argv) {
   const long from = options.integer("from", 0);
   const long count = options.integer("count", synth::kRandomTableSize - from);
   if (!options.ok()) return demotool::fail(options.error());
-  if (from < 0 || count < 0 || from + count > synth::kRandomTableSize)
-    return demotool::fail("words " + std::to_string(from) + " to " + std::to_string(from + count - 1) +
-                          " are outside the table of 262144");
+  if (from < 0 || count < 0 || from > synth::kRandomTableSize || count > synth::kRandomTableSize - from)
+    return demotool::fail("--from " + std::to_string(from) + " and --count " + std::to_string(count) +
+                          " reach outside the table of 262144 words");
   synth::ensureRandomTable();
   for (long i = from; i < from + count; ++i) std::printf("%08X\n", synth::RandomTable[i]);
   return 0;
@@ -69,6 +69,9 @@ int runVoice(int argc, char** argv) {
   const long frames = options.integer("frames", in.noteFrames);
   if (!options.ok()) return demotool::fail(options.error());
   if (frames < 1 || frames > synth::kNoteSlotFrames) return demotool::fail("--frames must be 1 to 2424832");
+  const std::string path = options.get("out");
+  std::string error;
+  if (!demotool::checkOutput(path, &error)) return demotool::fail(error);
 
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
@@ -77,12 +80,9 @@ int runVoice(int argc, char** argv) {
   std::vector<double> out(static_cast<size_t>(frames));
   synth::synthesizePartials(table.data(), count, in, out.data(), static_cast<int>(frames), false);
 
-  const std::string path = options.get("out");
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return demotool::fail("cannot write " + path);
-  const size_t written = std::fwrite(out.data(), sizeof(double), out.size(), f);
-  if (std::fclose(f) != 0 || written != out.size()) return demotool::fail("cannot write " + path);
-  return 0;
+  const bool written = demotool::writeOutput(
+      path, [&](FILE* f) { return std::fwrite(out.data(), sizeof(double), out.size(), f) == out.size(); }, &error);
+  return written ? 0 : demotool::fail(error);
 }
 
 void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
@@ -90,7 +90,7 @@ void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 // A standard 16-bit stereo 44100 Hz PCM WAV of frames [first, end).
-bool writeWav(const std::string& path, int first, int end) {
+bool writeWav(const std::string& path, int first, int end, std::string* error) {
   const uint32_t dataBytes = static_cast<uint32_t>(end - first) * 4;
   std::vector<uint8_t> header;
   for (char c : std::string("RIFF")) header.push_back(static_cast<uint8_t>(c));
@@ -105,13 +105,15 @@ bool writeWav(const std::string& path, int first, int end) {
   putLe(header, 16, 2);      // bits per sample
   for (char c : std::string("data")) header.push_back(static_cast<uint8_t>(c));
   putLe(header, dataBytes, 4);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-  // The samples are little-endian int16 in memory on every build target.
-  ok = ok && std::fwrite(synth::OutputBuffer + 2 * first, 4, static_cast<size_t>(end - first), f) ==
-                 static_cast<size_t>(end - first);
-  return std::fclose(f) == 0 && ok;
+  return demotool::writeOutput(
+      path,
+      [&](FILE* f) {
+        // The samples are little-endian int16 in memory on every build target.
+        return std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
+               std::fwrite(synth::OutputBuffer + 2 * first, 4, static_cast<size_t>(end - first), f) ==
+                   static_cast<size_t>(end - first);
+      },
+      error);
 }
 
 double processCpuSeconds() {
@@ -143,10 +145,15 @@ int runSong(int argc, char** argv) {
   if (!options.ok()) return demotool::fail(options.error());
   if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
     return demotool::fail("--stem must be 0 to 13");
-  // Both ends round to the nearest frame, as capture cuts them.
-  const int first = static_cast<int>(songtime::nearestFrame(fromBeat));
-  const int end = static_cast<int>(std::min<long long>(songtime::nearestFrame(toBeat), synth::kSongFrames));
+  // Both ends round to the nearest frame, as capture cuts them, after
+  // clamping to the song, so huge values cannot overflow.
+  const double songBeats = double(synth::kSongFrames) / songtime::kFramesPerBeat;
+  const int first = static_cast<int>(songtime::nearestFrame(std::min(std::max(fromBeat, 0.0), songBeats)));
+  const int end = static_cast<int>(songtime::nearestFrame(std::min(std::max(toBeat, 0.0), songBeats)));
   if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
+  // An unwritable destination fails now rather than after the render.
+  std::string error;
+  if (options.has("wav") && !demotool::checkOutput(options.get("wav"), &error)) return demotool::fail(error);
 
   synth::ensureRandomTable();
   synth::setKernelLevel(level);
@@ -176,8 +183,7 @@ int runSong(int argc, char** argv) {
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
-  if (options.has("wav") && !writeWav(options.get("wav"), first, end))
-    return demotool::fail("cannot write " + options.get("wav"));
+  if (options.has("wav") && !writeWav(options.get("wav"), first, end, &error)) return demotool::fail(error);
   return 0;
 }
 

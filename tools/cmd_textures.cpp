@@ -13,7 +13,9 @@
 // the in-scene screen shows them. Ranges and min/max per channel are printed.
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +103,10 @@ int run(int argc, char** argv) {
   const std::string dir = options.get("out");
   struct stat st{};
   if (::stat(dir.c_str(), &st) != 0 && ::mkdir(dir.c_str(), 0777) != 0)
-    return demotool::fail("cannot create directory " + dir);
+    return demotool::fail("cannot create directory " + dir + ": " + std::strerror(errno));
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return demotool::fail(dir + " is not a folder");
+  std::string error;
+  if (!demotool::checkOutput(dir + "/lens_dirt.png", &error)) return demotool::fail(error);
 
   demotool::openGl(width, height);
   programs::buildPrograms();
@@ -123,7 +128,6 @@ int run(int argc, char** argv) {
     std::printf("pass %d (%s) %dx%d: %.17g s\n", pass, passNames[pass], size.width, size.height, seconds);
   }
 
-  std::string error;
   const ChannelRange dirtRange[4] = {{0, .25f}, {0, .25f}, {0, .25f}, {0, 2}};
   const Image dirt = readAttachment(0, 0);
   printRanges("lens_dirt", dirt);

@@ -6,6 +6,7 @@
 // success; on failure a one-line reason on stderr and a non-zero code.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,24 @@ class Options {
 // Prints "demotool: <message>" on stderr and returns 1 (for `return fail(...)`).
 int fail(const std::string& message);
 
+// Output files are written whole or not at all: into a temporary file
+// beside the destination, renamed over it once complete, so that a failure
+// leaves no half-written file and an existing one is replaced in one step.
+//
+// Checks, before the slow work, that `path` can be written: its folder exists
+// and takes new files, and `path` is not a folder. False with a one-line
+// message naming the problem.
+bool checkOutput(const std::string& path, std::string* error);
+// A new, empty temporary file beside `path` that keeps its extension (for
+// programs that pick the format by it); empty with a message on failure.
+std::string createBeside(const std::string& path, std::string* error);
+// Renames the finished temporary file over `path` (or removes it when `ok` is
+// false). False with a message when the rename fails.
+bool commitOutput(const std::string& temporary, const std::string& path, bool ok, std::string* error);
+// Writes `path` whole through `write`, which gets the open temporary file.
+template <typename Write>
+bool writeOutput(const std::string& path, Write write, std::string* error);
+
 // Writes 8-bit RGB or RGBA rows, top row first. Returns false with a message.
 bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
               std::string* error = nullptr);
@@ -55,5 +74,16 @@ const std::vector<const Command*>& commands();
 
 // Opens the headless GL context at the given size (once per process).
 void openGl(int width, int height);
+
+template <typename Write>
+bool writeOutput(const std::string& path, Write write, std::string* error) {
+  const std::string temporary = createBeside(path, error);
+  if (temporary.empty()) return false;
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  bool ok = file && write(file);
+  ok = file && std::fclose(file) == 0 && ok;
+  if (!ok && error && error->empty()) *error = "cannot write " + path;
+  return commitOutput(temporary, path, ok, error) && ok;
+}
 
 }  // namespace demotool

@@ -16,6 +16,8 @@
 //   --start BEAT  begin playing at the given beat of the timeline
 //   --stats       report start-up phase times, frames drawn and how the run
 //                 ended on stderr
+//   --trace       one line per frame on stderr: seconds since launch, the
+//                 beat drawn, the device's position and the clock's source
 //   --scale F     render the chain at F (0 < F <= 1) times the window's size
 //                 and scale the picture up to the window on each swap
 //   --dev         the developer mode (platform/sdl/sdl_dev.h): pause, seek,
@@ -27,8 +29,9 @@
 // Unlike the exe this layer checks what it is given: no video, or a context
 // without 4.1 and the compatibility profile, ends the program with a one-line
 // message and exit code 1; no audio device falls back to a monotonic clock
-// with a one-line notice, and so does a device that stops reporting progress
-// (platform/playback_clock.h). Closing the window ends the program with code 0.
+// with a one-line notice, and so does a device that stops reporting progress,
+// until it moves again (platform/playback_clock.h). Closing the window ends
+// the program with code 0.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -64,6 +67,7 @@ struct SdlState {
   bool mute = false;              // --mute
   float startBeat = 0.0f;         // --start
   bool stats = false;             // --stats
+  bool trace = false;             // --trace
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   int width = 0;                  // drawable size, read once the context is current
@@ -72,7 +76,7 @@ struct SdlState {
   SDL_AudioDeviceID audio = 0;    // 0: no device, the fallback clock runs
   uint32_t queuedBytes = 0;       // bytes handed to the device queue
   int32_t startBytes = 0;         // song bytes skipped by --start
-  platform::PlaybackClock clock;  // the device position, guarded against stalls
+  platform::PlaybackClock clock;  // the device position, carried over stalls
   int32_t lastPosition = 0;       // the position the frame loop last read
   // --stats: seconds since main() at each start-up phase, and the frames swapped.
   std::chrono::steady_clock::time_point launched;
@@ -130,7 +134,7 @@ void startClock(uint32_t songBytes) {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--scale F]\n"
+               "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--trace] [--scale F]\n"
                "            [--dev [--shaders DIR]]\n");
 }
 
@@ -143,20 +147,29 @@ bool parseBeat(const char* text, float& beat) {
   return true;
 }
 
+const char* clockSource() {
+  switch (state.clock.source()) {
+    case platform::PlaybackClock::Source::Device: return "device";
+    case platform::PlaybackClock::Source::Waiting: return "waiting for the device";
+    case platform::PlaybackClock::Source::Stalled: return "system clock after a stall";
+    case platform::PlaybackClock::Source::NoDevice: break;
+  }
+  return "system clock";
+}
+
 void reportStats(Ending ending) {
   if (!state.stats) return;
   const char* how = ending == Ending::Escape ? "escape" : ending == Ending::WindowClosed ? "window closed" : "timeline end";
-  const char* clock = state.clock.source() == platform::PlaybackClock::Source::Device  ? "device"
-                      : state.clock.source() == platform::PlaybackClock::Source::Stalled ? "system clock after a stall"
-                                                                                          : "system clock";
   const double beat = songtime::beatAtByte(state.lastPosition);
   std::fprintf(stderr,
                "demo: stats: window open %.3f s, song rendered %.3f s (%d threads), graphics ready %.3f s, "
                "playback started %.3f s, first frame %.3f s\n"
-               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), clock: %s\n",
+               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
+               "device stalls %d, clock: %s\n",
                state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
                state.playbackStarted, state.firstFrame, how,
-               secondsSinceLaunch(), state.frames, static_cast<int>(state.lastPosition), beat, clock);
+               secondsSinceLaunch(), state.frames, static_cast<int>(state.lastPosition), beat,
+               state.clock.stalls(), clockSource());
 }
 
 [[noreturn]] void endOnClose() {
@@ -479,14 +492,26 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
 
 int32_t audioPositionBytes() {
   if (state.held) return state.heldPosition;
-  // What has left the queue for the device.
-  const bool fromDevice = state.clock.source() == platform::PlaybackClock::Source::Device;
-  const int32_t device = fromDevice ? static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio)) : 0;
+  // What has left the queue for the device, read every frame: after a stall
+  // the clock watches for the device to move again.
+  using Source = platform::PlaybackClock::Source;
+  const int32_t device =
+      state.audio != 0 ? static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio)) : 0;
+  const Source before = state.clock.source();
   const int32_t position = state.clock.position(device, static_cast<int64_t>(SDL_GetPerformanceCounter()));
-  if (fromDevice && state.clock.source() == platform::PlaybackClock::Source::Stalled)
+  const Source now = state.clock.source();
+  if (before != Source::Stalled && now == Source::Stalled)
     std::fprintf(stderr, "demo: the audio device stopped at byte %d; playing on the system clock\n",
                  static_cast<int>(state.clock.lastDevicePosition() + state.startBytes));
-  state.lastPosition = position + state.startBytes;
+  else if (before == Source::Stalled && now != Source::Stalled)
+    std::fprintf(stderr, "demo: the audio device plays again at byte %d; the picture waits for it\n",
+                 static_cast<int>(device + state.startBytes));
+  // The clock clamps at INT32_MAX; so does the offset of --start.
+  state.lastPosition = static_cast<int32_t>(std::min<int64_t>(int64_t{position} + state.startBytes, INT32_MAX));
+  if (state.trace)
+    std::fprintf(stderr, "demo: trace: %.3f s beat %.4f device %d clock %s\n", secondsSinceLaunch(),
+                 songtime::beatAtByte(state.lastPosition),
+                 static_cast<int>(device + state.startBytes), clockSource());
   return state.lastPosition;
 }
 
@@ -514,6 +539,8 @@ int main(int argc, char** argv) {
       state.mute = true;
     } else if (std::strcmp(arg, "--stats") == 0) {
       state.stats = true;
+    } else if (std::strcmp(arg, "--trace") == 0) {
+      state.trace = true;
     } else if (std::strcmp(arg, "--dev") == 0) {
       state.dev = true;
     } else if (std::strcmp(arg, "--shaders") == 0 && i + 1 < argc) {

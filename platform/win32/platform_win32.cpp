@@ -88,7 +88,7 @@ struct Win32State {
   HWAVEOUT waveOut;          // the wave-out device handle
   WAVEFORMATEX waveFormat;   // PCM 2 x 16 bit at 44100 Hz
   WAVEHDR waveHeader;        // one header for the whole song
-  platform::PlaybackClock clock;  // the device position, or the performance counter without one
+  platform::PlaybackClock clock;  // the device position, carried over stalls by the performance counter
 };
 Win32State state;
 
@@ -145,12 +145,12 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
   state.waveHeader.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(samples));
   state.waveHeader.dwBufferLength = byteCount;
   MMRESULT opened = waveOutOpen(&state.waveOut, WAVE_MAPPER, &state.waveFormat, 0, 0, CALLBACK_NULL);
-  // With no device (or one that refuses the buffer) the position would
-  // never move and the show would stand still on its first frame forever.
-  // Instead the clock runs from the performance counter, started here, at the
-  // rate the device would have consumed bytes, and the show plays silently.
-  // The same happens later if the device stops reporting progress
-  // (platform/playback_clock.h has the rule).
+  // With no device (or one that refuses the buffer) the position would never
+  // move and the show would stand still on its first frame forever. Instead
+  // the clock runs from the performance counter, started here, at the rate
+  // the device would have consumed bytes, and the show plays silently. A
+  // device that stops reporting progress is carried over by the counter until
+  // it moves again (platform/playback_clock.h has the rule).
   const bool playing = opened == MMSYSERR_NOERROR &&
                        waveOutPrepareHeader(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
                        waveOutWrite(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
@@ -161,7 +161,9 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
 
 int32_t audioPositionBytes() {
   int32_t device = 0;
-  if (state.clock.source() == platform::PlaybackClock::Source::Device) {
+  // Read every frame, also after a stall: the clock watches for the device to
+  // move again.
+  if (state.clock.source() != platform::PlaybackClock::Source::NoDevice) {
     MMTIME position{};
     position.wType = TIME_BYTES;
     waveOutGetPosition(state.waveOut, &position, sizeof(MMTIME));

@@ -282,6 +282,34 @@ e2e_send_escape() {
   xdotool key --clearmodifiers Escape
 }
 
+# Checks a clock trace of lines "seconds beat device-byte", in time order,
+# where either the beat (a device report) or the byte (a frame) may be "-".
+# The beat drawn must never go back, the show must reach its end (beat 559 or
+# later: the last frame is drawn just before the clock reads 560), and the
+# last frame must come within a second of the sound reaching beat 560: the
+# first report of the device at the position of beat 560 (the clock runs 8192
+# bytes ahead of it), or, if the program ended before the device got there,
+# the time the device would need from its last report at the song's byte rate.
+e2e_clock_check() {
+  awk -v target=$((560 * 60480 - 8192)) -v name="$E2E_NAME" '
+    NF < 3 { next }
+    $2 != "-" {
+      n++
+      if (n > 1 && $2 + 0 < beat) { back++; if (beat - $2 > worst) worst = beat - $2 }
+      t = $1; beat = $2 + 0
+    }
+    $3 != "-" {
+      td = $1; device = $3 + 0
+      if (sound == "" && device >= target) sound = td
+    }
+    END {
+      if (n == 0 || td == "") { print "[" name "] no frames or no device reports in the clock trace"; exit 1 }
+      if (sound == "") sound = td + (target - device) / 176400
+      printf "[%s] %d frames; last frame at beat %.3f at %.3f s; the sound at beat 560 at %.3f s (%+.3f s); %d steps back (largest %.4f beats)\n", name, n, beat, t, sound, t - sound, back + 0, worst + 0
+      exit !(back == 0 && beat >= 559 && t - sound <= 1 && sound - t <= 1)
+    }' "$1"
+}
+
 # --- Wine ---------------------------------------------------------------------
 
 # Prepares the shared Wine prefix under the Linux build folder (created once,

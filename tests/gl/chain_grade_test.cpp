@@ -105,6 +105,40 @@ TEST(ChainGrade, SlideLooksUpByTheOffsetPlusColumnJitter) {
   chain::deleteProgram(program);
 }
 
+// AO = -.5 looks the picture up half a screen lower, and a further 0 to .5
+// per column: the lower half of the screen reads beyond the bottom edge. The
+// clamping wrap mode clamps the coordinate to the edge, where the bilinear
+// lookup takes half of the bottom row and half of the black border colour
+// (an edge clamp would show the whole row, a border clamp black).
+TEST(ChainGrade, SlideDownReadsPastTheBottomEdge) {
+  const unsigned program = chain::buildProgram(kGradeProgram);
+  const int w = 40, h = 40;
+  Image ramp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int ch = 0; ch < 3; ++ch) ramp.at(x, y)[ch] = .2f + (y + .5f) / h;
+  const unsigned in = chain::makeTexture(ramp);
+  const Image out = chain::draw(program, w, h, {in}, {{"AC", 0}, {"AD", 0}, {"AO", -.5f}}, 3.7f);
+  const float halfEdge = encoded(.5f * (.2f + .5f / h));
+  for (int y = 0; y < h / 2; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float* p = out.at(x, y);
+      for (int ch = 0; ch < 3; ++ch) ASSERT_NEAR(p[ch], halfEdge, 1e-4f) << x << "," << y;
+      ASSERT_EQ(p[3], 1.f);
+    }
+  // The top row shows rows from the bottom edge to the middle of the input.
+  bool moved = false;
+  for (int x = 0; x < w; ++x) {
+    const float v = out.at(x, h - 1)[0];
+    EXPECT_GE(v, 0.f) << x;
+    EXPECT_LE(v, encoded(.2f + .5f + 1.f / h)) << x;
+    moved |= v < encoded(.2f + .5f - 1.f / h);
+  }
+  EXPECT_TRUE(moved);
+  chain::deleteTexture(in);
+  chain::deleteProgram(program);
+}
+
 // A neighbourhood whose luma range is below .083 is returned untouched, in all
 // four channels (alpha does not enter the luma).
 TEST(ChainAntiAlias, FlatAreaPassesUnchanged) {

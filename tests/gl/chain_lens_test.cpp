@@ -106,6 +106,86 @@ TEST_F(ChainLensScreen, PageSelectionAndOcclusion) {
   }
 }
 
+struct WindowCase {
+  float AJ;
+  float left, right, bottom, top;  // world extents of the window in the plane z = -24
+};
+
+// The window's extents follow AJ: at -2 it spans heights -2 to 0 and is one
+// unit wide; at 0 it spans 0 to 2 and is three units wide (scale .333).
+const WindowCase kWindows[] = {
+    {-2, -20.75f, -19.75f, -2, 0},
+    {0, -20.25f - .5f / .333f, -20.25f + .5f / .333f, 0, 2},
+};
+
+TEST_F(ChainLensScreen, WindowExtentsFollowAJ) {
+  // A wider view: six units across at the plane, 1/16 unit per pixel.
+  const int size = 96;
+  chain::Camera wide = camera_;
+  wide.aperture = {.5f, .5f};
+  const unsigned scene = chain::makeTexture(Image(size, size, {0, 0, 0, 400}));
+  const unsigned map = chain::makeTexture(Image(4, 4), chain::Wrap::Repeat);
+  const unsigned pages = chain::makeTexture(Image(40, 40, {1, 0, 0, 0}), chain::Wrap::Repeat);
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE("AJ " + std::to_string(c.AJ));
+    wide.matrix[13] = c.bottom + 1;  // the window's middle height in the middle of the view
+    const Image out = chain::draw(program_, size, size, {scene, map, pages},
+                                  {{"AQ", .5f}, {"AJ", c.AJ}, {"AG", 0}, {"AN", 0}, {"AI", 0}}, 0, wide);
+    // World position at the plane of a pixel centre (the rays spread 6 * .5 units per half view).
+    auto world = [&](int i, float centre) { return centre + 6 * .5f * (2 * (i + .5f) / size - 1); };
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        if (out.at(x, y)[1] < 1) continue;  // the screen adds 2 to green
+        left = std::fmin(left, world(x, -20.25f));
+        right = std::fmax(right, world(x, -20.25f));
+        bottom = std::fmin(bottom, world(y, wide.matrix[13]));
+        top = std::fmax(top, world(y, wide.matrix[13]));
+      }
+    const float pixel = 6.f / size;
+    EXPECT_NEAR(left, c.left, pixel);
+    EXPECT_NEAR(right, c.right, pixel);
+    EXPECT_NEAR(bottom, c.bottom, pixel);
+    EXPECT_NEAR(top, c.top, pixel);
+  }
+  chain::deleteTexture(scene);
+  chain::deleteTexture(map);
+  chain::deleteTexture(pages);
+}
+
+// The flicker AN dims blocks of the screen by noise; above 4 the whole screen
+// fades too, to nothing at 5.
+TEST_F(ChainLensScreen, FlickerFadesTheScreenOutAtFive) {
+  struct Row {
+    float AN;
+    float least, most;  // bounds of the tint's green over the window (full: 2)
+  };
+  for (Row row : {Row{0, 2, 2}, Row{4.5f, 0, 1}, Row{5, 0, 0}, Row{6, 0, 0}}) {
+    SCOPED_TRACE("AN " + std::to_string(row.AN));
+    const unsigned scene = chain::makeTexture(Image(kSize, kSize, {kScene[0], kScene[1], kScene[2], 400}));
+    const unsigned map = chain::makeTexture(Image(4, 4), chain::Wrap::Repeat);
+    const unsigned pages = chain::makeTexture(Image(40, 40, {1, 0, 0, 0}), chain::Wrap::Repeat);
+    const Image out = chain::draw(program_, kSize, kSize, {scene, map, pages},
+                                  {{"AQ", .5f}, {"AJ", -1}, {"AG", 0}, {"AN", row.AN}, {"AI", 0}}, 7.25f, camera_);
+    float least = 1e9f, most = -1e9f;
+    // Inside the window: one unit wide and two high in a view three units across.
+    for (int y = kSize / 6 + 1; y < kSize * 5 / 6 - 1; ++y)
+      for (int x = kSize / 3 + 1; x < kSize * 2 / 3 - 1; ++x) {
+        const float g = out.at(x, y)[1] - kScene[1];
+        least = std::fmin(least, g);
+        most = std::fmax(most, g);
+      }
+    EXPECT_GE(least, row.least - 2e-3f);
+    EXPECT_LE(most, row.most + 2e-3f);
+    if (row.most > 0) {
+      EXPECT_GT(most, row.most / 4);
+    }
+    chain::deleteTexture(scene);
+    chain::deleteTexture(map);
+    chain::deleteTexture(pages);
+  }
+}
+
 struct HazeCase {
   float distance;
   float value;  // HSV value of the grey .2 after the haze

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/gl/scenes_checks.h"
 #include "tests/gl/scenes_rig.h"
@@ -19,7 +20,12 @@ constexpr float kFar = 400;
 // p.xy) and the output is (distance or pattern, material id, record x,
 // record x + y + z). Mode 4 shades a window
 // wall facing -z through the scene's material, seen from Pq[3].x away, and
-// outputs its emission.
+// outputs its emission. Mode 6 outputs the shading normal of a hit at p with
+// the record the field gives there, and the material id. Mode 7 outputs the
+// emitter light (the scene's lights without the directional one) on a white
+// diffuse point at p, summed over the six axis-aligned normals. Mode 8
+// shades the surface the field gives at p (seen from above) and outputs its
+// albedo and specular weight.
 const char* kGridProbe = R"(
 uniform vec4 Pq[4];
 void main(){
@@ -31,6 +37,32 @@ void main(){
   else if(k==2.)d=B(p,m);
   else if(k==3.)d=Aq(p,m,0);
   else if(k==5.)d=I(p.xy);
+  else if(k==8.){
+    Aw(p,m);
+    aE h=aE(1.,p,vec3(0,1,0),m);
+    AA s=Ad(h,aP(p+vec3(0,1,0),vec3(0,-1,0)));
+    Z[0]=vec4(s.a,s.c);
+    return;
+  }
+  else if(k==7.){
+    vec3 t=vec3(0);
+    for(int i=0;i<6;i++){
+      vec3 n=vec3(0);
+      n[i/2]=i%2==0?1.:-1.;
+      aP r=aP(p+n,-n);
+      aE h=aE(1.,p,n,vec4(p,1));
+      Ax c=Ax(r,h,AA(vec3(1),vec3(0),0.,0.,0.));
+      t+=aQ(c)-DL(c,vec3(.5,1,1),vec3(1),aM());
+    }
+    Z[0]=vec4(t,0);
+    return;
+  }
+  else if(k==6.){
+    Aw(p,m);
+    aE h=aE(0.,p,vec3(0),m);
+    Z[0]=vec4(aD(h),m.w);
+    return;
+  }
   else{
     aE h=aE(Pq[3].x,p,vec3(0,0,-1),vec4(p.x,.37,p.z,1));
     Z[0]=vec4(Ad(h,aP(p-vec3(0,0,Pq[3].x),vec3(0,0,1))).b,0);
@@ -39,7 +71,7 @@ void main(){
   Z[0]=vec4(d,m.w,m.x,m.x+m.y+m.z);
 })";
 
-enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5 };
+enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5, kNormal = 6, kEmitterLight = 7, kSurface = 8 };
 
 struct Grid {
   std::array<float, 3> origin, dx, dy;
@@ -311,6 +343,205 @@ TEST(CityScene, SignBlockMaskDensity) {
     on += v > .5f;
   }
   EXPECT_NEAR(on / float(256 * 48), 24 / 25.f, .015f);
+}
+
+// Points of a grid just outside the emitters that carry a lit record.
+std::vector<int> nearLitEmitters(const Image& emitters) {
+  std::vector<int> points;
+  for (int i = 0; i < emitters.width * emitters.height; ++i) {
+    const float* p = &emitters.rgba[size_t(i) * 4];
+    if (p[0] > .05f && p[0] < 2 && p[3] > .1f) points.push_back(i);
+  }
+  return points;
+}
+
+float lightAt(const Image& im, int i) {
+  const float* p = &im.rgba[size_t(i) * 4];
+  return p[0] + p[1] + p[2];
+}
+
+// While the traffic flies (AS = 0) the signs and crystals light their
+// surroundings, ten times stronger while the crystals show (AQ above -1).
+TEST(CityScene, SignLightIsTenfoldWhileTheCrystalsShow) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.set("AS", 0);
+  rig.set("AK", 1);
+  rig.setTime(.375f);
+  const Grid signs{{20, 1, 37}, {.5f, 0, 0}, {0, .5f, 0}, 128, 24};
+  rig.set("AQ", -1);
+  const std::vector<int> points = nearLitEmitters(probe.run(kEmitters, signs));
+  ASSERT_GT(points.size(), 20u);
+  const Image plain = probe.run(kEmitterLight, signs);
+  struct Row {
+    float aq, factor;
+  };
+  for (Row row : {Row{0, 10}, Row{-.5f, 10}, Row{-.99f, 10}, Row{-1, 1}, Row{-3, 1}, Row{3, 10}}) {
+    SCOPED_TRACE(row.aq);
+    rig.set("AQ", row.aq);
+    const Image im = probe.run(kEmitterLight, signs);
+    for (int i : points) {
+      ASSERT_GT(lightAt(plain, i), 0) << i;
+      ASSERT_NEAR(lightAt(im, i), row.factor * lightAt(plain, i), 1e-4f * row.factor * lightAt(plain, i)) << i;
+    }
+  }
+}
+
+// With the crafts (AS not 0) the emitter light comes from the crafts alone:
+// the signs light nothing, and neither the crystals nor their tenfold boost
+// change anything.
+TEST(CityScene, WithTheCraftsOnlyTheyLight) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.set("AK", 1);
+  rig.set("AP", .25f);
+  rig.setTime(.375f);
+  const Grid signs{{20, 1, 37}, {.5f, 0, 0}, {0, .5f, 0}, 128, 24};
+  // In front of the first crystal (6 from the plate towards +z, .75 high).
+  const Grid crystal{{-20.75f, .5f, -17.2f}, {.125f, 0, 0}, {0, .125f, 0}, 8, 8};
+  auto total = [](const Image& im, const std::vector<int>& points) {
+    float t = 0;
+    for (int i : points) t += lightAt(im, i);
+    return t;
+  };
+  std::vector<int> all(64);
+  for (int i = 0; i < 64; ++i) all[size_t(i)] = i;
+
+  rig.set("AS", 0);
+  rig.set("AQ", 0);
+  const std::vector<int> points = nearLitEmitters(probe.run(kEmitters, signs));
+  ASSERT_GT(points.size(), 20u);
+  const float signLight = total(probe.run(kEmitterLight, signs), points);
+  const float crystalLight = total(probe.run(kEmitterLight, crystal), all);
+  rig.set("AQ", -3);
+  EXPECT_GT(crystalLight, 10 * total(probe.run(kEmitterLight, crystal), all));
+
+  rig.set("AS", -30);
+  rig.set("AQ", 0);
+  EXPECT_LT(total(probe.run(kEmitterLight, signs), points), 1e-4f * signLight);
+  const Image withCrystals = probe.run(kEmitterLight, crystal);
+  rig.set("AQ", -3);
+  const Image without = probe.run(kEmitterLight, crystal);
+  EXPECT_EQ(withCrystals.rgba, without.rgba);
+  EXPECT_LT(total(without, all), 1e-2f * crystalLight);  // the crafts, 24 away
+  // Next to the crafts their light does reach.
+  const Grid near = craftGrid(-30);
+  std::vector<int> beside;
+  const Image field = probe.run(kCrafts, near);
+  for (int i = 0; i < near.width * near.height; ++i) {
+    const float d = field.rgba[size_t(i) * 4];
+    if (d > .02f && d < .2f) beside.push_back(i);
+  }
+  ASSERT_GT(beside.size(), 20u);
+  EXPECT_GT(total(probe.run(kEmitterLight, near), beside), 1e-3f);
+}
+
+// The cover plate with the generated maps: its design's grooves and bars tilt
+// the normals of its top face, but nowhere so far that they point down.
+// Sampled along two radii, 480 points each, with rain rings at their height.
+TEST(CityScene, CoverPlateNormalsFaceUp) {
+  CityProbe probe;
+  probe.rig().useGeneratedMaps(1024);
+  const float top = .03f, cx = -20.25f, cz = -24;
+  struct Row {
+    const char* name;
+    Grid grid;
+  };
+  const Row rows[] = {
+      {"along x", {{cx - .59f, top, cz}, {1.18f / 479, 0, 0}, {0, 0, 0}, 480, 1}},
+      {"along z", {{cx, top, cz - .59f}, {0, 0, 1.18f / 479}, {0, 0, 0}, 480, 1}},
+  };
+  for (float time : {0.f, 1.5f, 3.f}) {
+    probe.rig().setTime(time);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(time));
+      Image n = probe.run(kNormal, row.grid);
+      int down = 0;
+      float lowest = 1;
+      for (int x = 0; x < n.width; ++x) {
+        const float* v = n.at(x, 0);
+        ASSERT_EQ(v[3], 5) << x;  // the plate's material everywhere on the radii
+        down += v[1] < 0;
+        lowest = std::min(lowest, v[1]);
+      }
+      EXPECT_EQ(down, 0) << "lowest normal y " << lowest;
+      EXPECT_GT(lowest, .1f);
+    }
+  }
+}
+
+// The paving with the generated maps: grey, partly wet (glossier), and the
+// rain rings run full strength on wet paving, a tenth on dry.
+TEST(CityScene, GeneratedPavingAndRain) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.useGeneratedMaps(1024);
+  // A patch of street, mostly paving.
+  const Grid ground{{-1, 0, 5}, {1 / 16.f, 0, 0}, {0, 0, 1 / 16.f}, 64, 64};
+  const Image surface = probe.run(kSurface, ground);
+  // Per point: the largest change of the normal over one ripple cycle.
+  std::vector<float> change(64 * 64);
+  rig.setTime(0);
+  const Image first = probe.run(kNormal, ground);
+  for (int step = 1; step < 16; ++step) {
+    rig.setTime(step * .5f);
+    const Image n = probe.run(kNormal, ground);
+    for (size_t i = 0; i < change.size(); ++i)
+      for (int k = 0; k < 3; ++k)
+        change[i] = std::max(change[i], std::fabs(n.rgba[i * 4 + k] - first.rgba[i * 4 + k]));
+  }
+  int wet = 0, dry = 0;
+  float wetChange = 0, dryChange = 0, lo = 1, hi = 0;
+  int paving = 0;
+  for (size_t i = 0; i < change.size(); ++i) {
+    const float* p = &surface.rgba[i * 4];
+    if (first.rgba[i * 4 + 3] != 2) continue;  // a building's foot
+    ++paving;
+    ASSERT_EQ(p[0], p[1]);
+    ASSERT_EQ(p[1], p[2]);
+    lo = std::min(lo, p[0]);
+    hi = std::max(hi, p[0]);
+    // Specular weight .02 dry to .1 wet.
+    if (p[3] > .095f) {
+      ++wet;
+      wetChange += change[i];
+    } else if (p[3] < .025f) {
+      ++dry;
+      dryChange += change[i];
+    }
+  }
+  ASSERT_GT(paving, 64 * 64 / 2);
+  EXPECT_GT(hi - lo, .05f) << "the paving's grey varies";
+  ASSERT_GT(wet, 64 * 64 / 20);
+  ASSERT_GT(dry, 64 * 64 / 20);
+  EXPECT_GT(wetChange / wet, 3 * dryChange / dry);
+}
+
+// Vehicle paint with the generated maps: worn paint from purple to olive,
+// and teal patches on some parts of the bodies: the share of blue in the
+// albedo spreads widely (the neutral maps give every body one colour).
+TEST(CityScene, GeneratedVehiclePaint) {
+  CityProbe probe;
+  SceneRig& rig = probe.rig();
+  rig.useGeneratedMaps(1024);
+  rig.setTime(17.25f);
+  int points = 0;
+  float lo = 1, hi = 0;
+  for (float height : {4.f, 12.f, 20.f}) {
+    const Grid lane = laneGrid(height);
+    const Image field = probe.run(kField, lane);
+    const Image surface = probe.run(kSurface, lane);
+    for (size_t i = 0; i < field.rgba.size(); i += 4) {
+      if (!(field.rgba[i] < 0 && field.rgba[i + 1] == 4)) continue;
+      ++points;
+      const float* a = &surface.rgba[i];
+      const float blue = a[2] / (a[0] + a[1] + a[2]);
+      lo = std::min(lo, blue);
+      hi = std::max(hi, blue);
+    }
+  }
+  ASSERT_GT(points, 100);
+  EXPECT_GT(hi - lo, .08f) << lo << " to " << hi;
 }
 
 // Full pictures: the crafts show only while AS is not 0, and the sky.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/gl/scenes_checks.h"
 #include "tests/gl/scenes_rig.h"
@@ -159,6 +160,118 @@ void main(){
       EXPECT_GT(differ, 500);
     else
       EXPECT_EQ(differ, 0);
+  }
+}
+
+// The scene field at points given in polar form: angle from +z towards +x
+// (Pq[0].x + column * Pq[0].y), radius Pq[0].z + row * Pq[1].x, height
+// Pq[0].w; output (distance, material id, record y, h1(Pq[1].y)).
+const char* kPolarProbe = R"(
+uniform vec4 Pq[2];
+void main(){
+  float a=Pq[0].x+Pq[0].y*floor(gl_FragCoord.x),r=Pq[0].z+Pq[1].x*floor(gl_FragCoord.y);
+  vec3 p=vec3(r*sin(a),Pq[0].w,r*cos(a));
+  vec4 m;
+  float d=Aw(p,m);
+  Z[0]=vec4(d,m.w,m.y,h1(Pq[1].y));
+})";
+
+// Beyond radius 33 the towers are not evaluated: the field is the radius-32
+// bound (record (p, 1)) or the ground, whichever is nearer.
+TEST(RingScene, BeyondRadius33OnlyTheBoundAndTheGround) {
+  SceneRig rig(Scene::Ring, kPolarProbe);
+  const int columns = 64, rows = 32;
+  for (float height : {.5f, 3.f, 20.f}) {
+    SCOPED_TRACE(height);
+    rig.setVec4("Pq[0]", {0, 6.2831853f / columns, 33.05f, height});
+    rig.setVec4("Pq[1]", {1.f, 0, 0, 0});
+    Image im = rig.render(Camera{}, columns, rows);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        const float* p = im.at(x, y);
+        const float radius = 33.05f + y, bound = radius - 32;
+        ASSERT_NEAR(p[0], std::min(bound, height), 1e-4f) << x << "," << y;
+        ASSERT_EQ(p[1], bound < height ? 1.f : 2.f) << x << "," << y;
+      }
+  }
+}
+
+// The innermost ring (radius 4) has 9.2 sectors: nine full ones and, around
+// -z, a sliver a fifth of a sector wide whose halves carry the sector values
+// 5 and 4.2. A tower's random value is h1(sector + 100 x ring index).
+TEST(RingScene, InnerRingSectorsAndTheSliver) {
+  SceneRig rig(Scene::Ring, kPolarProbe);
+  const float pi = 3.1415927f, sector = 2 * pi / 9.2f;
+  struct Row {
+    const char* name;
+    float angle;   // from +z towards +x
+    float value;   // sector value
+  };
+  const Row rows[] = {
+      {"sector 0 at +z", 0, 0},
+      {"sector 4", 4 * sector, 4},
+      {"the sliver's half before -z", pi - .04f * sector, 5},
+      {"the sliver's half after -z", -pi + .04f * sector, 4.2f},
+      {"sector -4 after the sliver", -pi + .2f * sector, 5.2f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Inside the tower zone at radius 4, above the ground: the tower record.
+    rig.setVec4("Pq[0]", {row.angle, 0, 4, 5});
+    rig.setVec4("Pq[1]", {0, row.value + 100, 0, 0});
+    Image im = rig.render(Camera{}, 1, 1);
+    const float* p = im.at(0, 0);
+    ASSERT_EQ(p[1], 1.f);
+    EXPECT_EQ(p[2], p[3]) << "tower random value";
+  }
+  // The two halves of the sliver differ.
+  rig.setVec4("Pq[1]", {0, 105, 0, 0});
+  const float five = rig.render(Camera{}, 1, 1).at(0, 0)[3];
+  rig.setVec4("Pq[1]", {0, 104.2f, 0, 0});
+  EXPECT_NE(rig.render(Camera{}, 1, 1).at(0, 0)[3], five);
+}
+
+// With the generated maps the rain rings run over the ground in every ripple
+// cell (threshold 0): over one 8-beat cycle a ring passes every point within
+// reach of its cell's centre, about a quarter of the ground (three cells in
+// ten would give a third of that), and no normal turns downwards.
+TEST(RingScene, GeneratedRipplesCoverTheGround) {
+  SceneRig rig(Scene::Ring, R"(
+uniform vec4 Pq[3];
+void main(){
+  vec3 p=Pq[0].xyz+Pq[1].xyz*floor(gl_FragCoord.x)+Pq[2].xyz*floor(gl_FragCoord.y);
+  vec4 m;
+  Aw(p,m);
+  aE h=aE(0.,p,vec3(0,1,0),m);
+  Z[0]=vec4(aD(h),m.w);
+})");
+  // Open ground beyond the towers: 10 x 10 units, one ripple texture repeat.
+  rig.setVec4("Pq[0]", {36, 0, -5, 0});
+  rig.setVec4("Pq[1]", {10 / 64.f, 0, 0, 0});
+  rig.setVec4("Pq[2]", {0, 0, 10 / 64.f, 0});
+  struct Row {
+    bool generated;
+    float least, most;  // bounds of the fraction of points that ever tilt
+  };
+  for (Row row : {Row{false, 0, 0}, Row{true, .15f, .5f}}) {
+    SCOPED_TRACE(row.generated ? "generated maps" : "neutral maps");
+    if (row.generated) rig.useGeneratedMaps(1024);
+    std::vector<bool> tilted(64 * 64);
+    float lowest = 1;
+    for (int step = 0; step < 16; ++step) {
+      rig.setTime(step * .5f);
+      Image im = rig.render(Camera{}, 64, 64);
+      for (int i = 0; i < 64 * 64; ++i) {
+        const float* n = &im.rgba[size_t(i) * 4];
+        ASSERT_EQ(n[3], 2.f);  // ground
+        tilted[size_t(i)] = tilted[size_t(i)] || n[1] < 1 - 1e-4f;
+        lowest = std::min(lowest, n[1]);
+      }
+    }
+    const float fraction = float(std::count(tilted.begin(), tilted.end(), true)) / (64 * 64);
+    EXPECT_GE(fraction, row.least);
+    EXPECT_LE(fraction, row.most);
+    EXPECT_GT(lowest, 0.f);
   }
 }
 

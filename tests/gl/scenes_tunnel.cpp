@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tests/gl/scenes_checks.h"
@@ -200,6 +201,124 @@ TEST(TunnelScene, CraftLight) {
     EXPECT_NEAR(d[1] / d[2], (.18 * .18) / (.22 * .22), 2e-3);
   }
   EXPECT_GT(lit, 10);
+}
+
+// AK = 0: crafts of the glowing modes (AR above 2) go dark and cast no light,
+// since their colour carries the lamp brightness; the crafts of modes up to 2
+// still cast theirs. Craft points come from a slab through the formation,
+// their light from wall points around it.
+TEST(TunnelScene, GlowingCraftsFollowTheLampBrightness) {
+  SceneRig craft(Scene::Tunnel, R"(
+uniform vec4 Pq[3];
+void main(){
+  vec3 p=Pq[0].xyz+Pq[1].xyz*floor(gl_FragCoord.x)+Pq[2].xyz*floor(gl_FragCoord.y);
+  vec4 m;
+  float d=Aq(4.*p,m,0)*.25;
+  Z[0]=vec4(d,m.w,m.x+m.y+m.z,0);
+})");
+  SceneRig light(Scene::Tunnel, kProbe);
+  for (int i = 0; i < 64; ++i) {
+    float a = i * .7f;
+    light.setVec4("Pq[" + std::to_string(i) + "]", {3.9f * std::sin(a), 3.9f * std::cos(a), 2 + i * .05f, 0});
+  }
+  light.set("Pm", 2);  // the crafts' light alone
+  struct Row {
+    float ar, ak;
+    bool glowing, lighting;
+  };
+  const Row rows[] = {
+      {3, 1, true, true},
+      {3, 0, false, false},
+      {4, 0, false, false},
+      {5, 0, false, false},
+      {2, 0, false, true},
+      {-2, 0, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("AR " + std::to_string(row.ar) + " AK " + std::to_string(row.ak));
+    for (SceneRig* rig : {&craft, &light}) {
+      rig->set("AR", row.ar);
+      rig->set("AS", 20);
+      rig->set("AK", row.ak);
+      rig->setTime(1.7f);
+    }
+    // Cross-sections 4.5 and 4.75 along the tunnel, 12 x 12 units around the axis.
+    int inside = 0, glow = 0;
+    for (float z : {4.5f, 4.75f}) {
+      craft.setVec4("Pq[0]", {-6, -6, z, 0});
+      craft.setVec4("Pq[1]", {.09375f, 0, 0, 0});
+      craft.setVec4("Pq[2]", {0, .09375f, 0, 0});
+      Image im = craft.render(Camera{}, 128, 128);
+      for (size_t i = 0; i < im.rgba.size(); i += 4) {
+        if (im.rgba[i] >= 0) continue;
+        ++inside;
+        glow += im.rgba[i + 2] > 0;
+      }
+    }
+    ASSERT_GT(inside, 20);
+    if (row.glowing)
+      EXPECT_EQ(glow, inside);
+    else
+      EXPECT_EQ(glow, 0);
+    Image lit = light.render(Camera{}, 64, 1);
+    float total = 0;
+    for (float v : lit.rgba) total += v;
+    if (row.lighting)
+      EXPECT_GT(total, 1e-4f);
+    else
+      EXPECT_EQ(total, 0.f);
+  }
+}
+
+// The brick lining with the generated maps, on the main tube's wall between
+// a cross tube and a lamp: red-brown bricks, darker and glossier near the
+// crown and the floor than at mid-height, with a relief that tilts the
+// normals away from the tube's axis.
+TEST(TunnelScene, GeneratedBricks) {
+  SceneRig rig(Scene::Tunnel, R"(
+uniform vec4 Pq[2];
+void main(){
+  float a=Pq[0].x+Pq[0].y*floor(gl_FragCoord.y),z=Pq[0].z+Pq[0].w*floor(gl_FragCoord.x);
+  vec3 p=vec3(4.*sin(a),4.*cos(a),z),n=-normalize(vec3(p.xy,0));
+  aE h=aE(1.,p,n,vec4(p,1));
+  if(Pq[1].x==1.){Z[0]=vec4(aD(h),0);return;}
+  AA s=Ad(h,aP(p-n,n));
+  Z[0]=vec4(s.a,s.c);
+})");
+  rig.useGeneratedMaps(1024);
+  struct Band {
+    const char* name;
+    float angle;  // from +y towards +x
+    std::array<float, 4> mean{};  // albedo rgb, specular weight
+    float tilted = 0;             // fraction of normals off the radial direction
+  };
+  Band bands[] = {{"crown", .35f}, {"mid-height", 1.445f}, {"floor", 2.25f}};
+  for (Band& b : bands) {
+    SCOPED_TRACE(b.name);
+    rig.setVec4("Pq[0]", {b.angle - .1f, .2f / 16, 5, 9.f / 64});
+    rig.setVec4("Pq[1]", {0, 0, 0, 0});
+    Image im = rig.render(Camera{}, 64, 16);
+    for (size_t i = 0; i < im.rgba.size(); i += 4)
+      for (int k = 0; k < 4; ++k) b.mean[size_t(k)] += im.rgba[i + k] / (64 * 16);
+    rig.setVec4("Pq[1]", {1, 0, 0, 0});
+    Image normals = rig.render(Camera{}, 64, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float a = b.angle - .1f + .2f / 16 * y;
+        const float* n = normals.at(x, y);
+        const float along = -(n[0] * std::sin(a) + n[1] * std::cos(a));  // against the radius
+        b.tilted += along < .99999f ? 1.f / (64 * 16) : 0;
+        ASSERT_GT(along, .5f) << x << "," << y;
+      }
+    EXPECT_GT(b.mean[0], b.mean[1]);
+    EXPECT_GT(b.mean[1], b.mean[2]);
+    EXPECT_GT(b.tilted, .5f);
+  }
+  const Band &crown = bands[0], &mid = bands[1], &floor = bands[2];
+  EXPECT_GT(mid.mean[0], 1.1f * crown.mean[0]);
+  EXPECT_GT(mid.mean[0], 1.1f * floor.mean[0]);
+  EXPECT_GT(crown.mean[3], mid.mean[3]);
+  EXPECT_GT(floor.mean[3], mid.mean[3]);
 }
 
 }  // namespace

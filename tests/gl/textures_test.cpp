@@ -185,6 +185,22 @@ TEST(PrecalculationPasses, MaterialMapsShowTheirStatedEdgesAndEmptyTexels) {
     for (int x = 0; x < kMap / 2; ++x)
       ASSERT_NEAR(at(plate, kMap, x, y, 3), at(plate, kMap, kMap - 1 - x, y, 3), 1e-5f) << x << " " << y;
 
+  // In the plate's two outer grooves g is -1, and the general lowering by .3
+  // makes it -1.3: the relief is -.013 and z = clamp(.23 + x), with x the
+  // extrapolated colour parameter.
+  int groove = 0;
+  for (int y = 0; y < kMap; ++y)
+    for (int x = 0; x < kMap; ++x) {
+      const float dx = 2 * (x + .5f) / kMap - 1, dy = 2 * (y + .5f) / kMap - 1;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      if (!((r > .76f && r < .80f) || (r > .84f && r < .87f))) continue;
+      ++groove;
+      ASSERT_NEAR(at(plate, kMap, x, y, 3), -.013f, 1e-6f) << x << " " << y;
+      const float z = std::fmin(std::fmax(.23f + at(plate, kMap, x, y, 0), 0.f), 1.f);
+      ASSERT_NEAR(at(plate, kMap, x, y, 2), z, 1e-5f) << x << " " << y;
+    }
+  EXPECT_GT(groove, 10000);
+
   // Z[2]: x is a whole number of hundredths; where no spot lies above a texel
   // (x = 0) its drop random and strength are 0 too. Both kinds occur.
   const Image& drops = maps[2];

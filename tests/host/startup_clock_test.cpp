@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "player/show.h"
+#include "player/timeline.h"
 #include "synth/clock.h"
 
 namespace {
@@ -50,6 +51,9 @@ TEST(SongClock, TicksAndBeatsFromTheDevicePosition) {
       {0, 1.0835979L, 0.13545f, 5e-8},
       {52288, 8.0L, 1.0f, 0.0},
       {34603008, 4578.2011L, 572.2751f, 5e-5},
+      // The largest position the clock reports (after 3.4 hours on the
+      // counter): far past the timeline's end, not wrapped to a negative time.
+      {INT32_MAX, 284059.767063L, 35507.4709f, 5e-4},
   };
   for (const auto& c : cases) {
     const long double ticks = synth::clockFromBytes(c.bytes);
@@ -57,6 +61,10 @@ TEST(SongClock, TicksAndBeatsFromTheDevicePosition) {
     EXPECT_NEAR(synth::beatsFromClock(ticks), c.beats, float(c.tolerance * 10 + 6e-5)) << c.bytes;
   }
   EXPECT_EQ(synth::beatsFromClock(synth::clockFromBytes(52288)), 1.0f) << "one beat is exactly 60480 bytes";
+  int scene = 0;
+  float local = 0;
+  EXPECT_FALSE(timeline::selectScene(synth::beatsFromClock(synth::clockFromBytes(INT32_MAX)), scene, local))
+      << "the show must end, not start again at scene " << scene;
 }
 
 }  // namespace

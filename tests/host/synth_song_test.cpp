@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "content/score_format.h"
 #include "goldens.h"
@@ -90,6 +92,38 @@ TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
   synth::resetSynth();
   synth::renderSong();
   EXPECT_EQ(synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes), first);
+  synth::resetSynth();
+}
+
+}  // namespace
+
+namespace {
+
+// The reverb hears instruments 0 to 5 only: the song's WetMix equals the
+// reverb of those six rendered alone, although instruments 6 to 13 sound at
+// the same time as them.
+TEST(SongLong, DryInstrumentsNeverReachTheReverb) {
+  synth::ensureRandomTable();
+  synth::resetSynth();
+  synth::renderSong();
+  const std::vector<double> wet(synth::WetMix, synth::WetMix + synth::kSongSamples);
+  std::vector<float> dry(synth::kSongFrames);  // left channel of the full dry mix (mono)
+  for (int f = 0; f < synth::kSongFrames; ++f) dry[size_t(f)] = float(synth::DryMix[2 * f]);
+
+  synth::resetSynth();
+  synth::setFpuDefaultState();
+  for (int i = 0; i < synth::kReverbInstruments; ++i) synth::renderInstrument();
+  // Frames where both groups sound.
+  int64_t together = 0;
+  for (int f = 0; f < synth::kSongFrames; ++f) {
+    const double first = synth::DryMix[2 * f];
+    together += first != 0 && std::fabs(dry[size_t(f)] - first) > 1e-3 * (1 + std::fabs(first));
+  }
+  EXPECT_GT(together, synth::kSongFrames / 10);
+  synth::applyReverb();
+  int64_t differ = 0;
+  for (int i = 0; i < synth::kSongSamples; ++i) differ += synth::WetMix[i] != wet[size_t(i)];
+  EXPECT_EQ(differ, 0);
   synth::resetSynth();
 }
 

@@ -3,9 +3,13 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "player/platform.h"
@@ -68,7 +72,7 @@ double Options::number(const std::string& key, double fallback) const {
   char* end = nullptr;
   errno = 0;
   const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0) {
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) {
     error_ = "--" + key + " expects a number, got '" + text + "'";
     return fallback;
   }
@@ -123,19 +127,23 @@ int fail(const std::string& message) {
   return 1;
 }
 
-bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
-              std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void setError(std::string* error, const std::string& message) {
+  if (error) *error = message;
+}
+
+// Encodes into an open file; false when libpng reports an error.
+bool encodePng(FILE* file, int width, int height, int channels, const uint8_t* pixels) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    if (error) *error = "PNG encoding failed for " + path;
     return false;
   }
   png_init_io(png, file);
@@ -147,9 +155,65 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
     png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * size_t(channels)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  const bool closed = std::fclose(file) == 0;
-  if (!closed && error) *error = "cannot finish " + path;
-  return closed;
+  return std::fflush(file) == 0 && !std::ferror(file);
+}
+
+}  // namespace
+
+bool checkOutput(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    setError(error, "the output file name is empty");
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    setError(error, "cannot write " + path + ": it is a folder");
+    return false;
+  }
+  // Creating (and removing) the temporary file the output will go through
+  // proves the folder takes new files.
+  const std::string probe = createBeside(path, error);
+  if (probe.empty()) return false;
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::string createBeside(const std::string& path, std::string* error) {
+  const std::string folder = folderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  std::string pattern = folder + "/." + name + ".XXXXXX" + extension;
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemps(buffer.data(), static_cast<int>(extension.size()));
+  if (fd < 0) {
+    setError(error, "cannot write " + path + ": " + std::strerror(errno));
+    return "";
+  }
+  // mkstemps makes the file private; the output gets the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  return buffer.data();
+}
+
+bool commitOutput(const std::string& temporary, const std::string& path, bool ok, std::string* error) {
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (ok) setError(error, "cannot write " + path + ": " + std::strerror(errno));
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
+              std::string* error) {
+  std::string message;
+  const bool ok = writeOutput(
+      path, [&](FILE* file) { return encodePng(file, width, height, channels, pixels); }, &message);
+  if (!ok) setError(error, message.empty() ? "PNG encoding failed for " + path : message);
+  return ok;
 }
 
 void openGl(int width, int height) {
