@@ -219,14 +219,26 @@ int runMix(int argc, char** argv) {
   // --- The stems: energy per scene, named-band levels; keep lead, kick, sub.
   std::vector<std::vector<double>> stemEnergy(synth::kInstrumentCount, std::vector<double>(sceneCount + 1, 0.0));
   std::vector<std::vector<double>> stemBands(synth::kInstrumentCount, std::vector<double>(named, 0.0));
+  // Per stem: sample peak, DC per 8-beat block, power from 12.5 kHz up per scene.
+  const std::vector<int> blocks = blockBounds();
+  const int blockCount = static_cast<int>(blocks.size()) - 1;
+  std::vector<double> stemPeak(synth::kInstrumentCount, 0.0);
+  std::vector<std::vector<double>> stemDc(synth::kInstrumentCount, std::vector<double>(blockCount, 0.0));
+  std::vector<std::vector<double>> stemHigh(synth::kInstrumentCount, std::vector<double>(sceneCount, 0.0));
+  const std::vector<mix::Band> high = {{"high", 11000, 22050}};
   std::vector<float> kickMono, subMono, leadL, leadR;
   for (int k : stems) {
     if (progress) std::fprintf(stderr, "rendering instrument %d alone...\n", k);
     const Render stem = render(k);
     for (int s = 0; s < sceneCount; ++s) stemEnergy[k][s] = mix::energy(stem.data(), scenes[s], scenes[s + 1]);
     stemEnergy[k][sceneCount] = mix::energy(stem.data(), 0, frames);
-    const mix::TickBands tb = mix::tickBands(stem.data(), frames, mix::namedBands());
+    std::vector<mix::Band> stemBandList = mix::namedBands();
+    stemBandList.push_back(high[0]);
+    const mix::TickBands tb = mix::tickBands(stem.data(), frames, stemBandList);
     for (int b = 0; b < named; ++b) stemBands[k][b] = tb.mean(b, 0, tb.ticks);
+    for (int s = 0; s < sceneCount; ++s) stemHigh[k][s] = tb.mean(named, tickOf(scenes[s]), tickOf(scenes[s + 1]));
+    for (int i = 0; i < blockCount; ++i) stemDc[k][i] = mix::dcOffset(stem.data(), blocks[i], blocks[i + 1]);
+    for (int16_t v : stem.samples) stemPeak[k] = std::max(stemPeak[k], std::fabs(v / 32768.0));
     if (k == kKick) kickMono = monoOf(stem);
     if (k == kSub) subMono = monoOf(stem);
     if (k == kLead) {
@@ -310,13 +322,34 @@ int runMix(int argc, char** argv) {
   for (int b = 0; b < named; ++b) std::printf(" %6.1f", toDb(songBands.mean(thirdOctaves + b, 0, tickTotal)));
   std::printf("\n");
 
+  // Where the peaks, the offset and the top octave come from.
+  std::vector<double> loudestPerScene(sceneCount, 0.0);
+  for (int s = 0; s < sceneCount; ++s)
+    for (int b = 0; b < thirdOctaves; ++b)
+      loudestPerScene[s] = std::max(loudestPerScene[s], songBands.mean(b, tickOf(scenes[s]), tickOf(scenes[s + 1])));
+  std::printf("\n== stems: sample peak (dBFS), worst 8-beat DC, and 11 kHz up against the song's loudest "
+              "third-octave band (the stem's worst scene)\n");
+  for (int k : stems) {
+    int worstBlock = 0, worstScene = 0;
+    for (int i = 0; i < blockCount; ++i)
+      if (std::fabs(stemDc[k][i]) > std::fabs(stemDc[k][worstBlock])) worstBlock = i;
+    double worstHigh = -200.0;
+    for (int s = 0; s < showdata::kSceneCount; ++s) {
+      const double rel = toDb(stemHigh[k][s]) - toDb(loudestPerScene[s]);
+      if (rel > worstHigh) worstHigh = rel, worstScene = s;
+    }
+    std::printf("%-4d peak %7.2f  DC %+.6f at beat %3d  high %7.1f dB in scene %d\n", k, 20 * std::log10(std::max(stemPeak[k], 1e-10)),
+                stemDc[k][worstBlock], worstBlock * kBlockBeats, worstHigh, worstScene);
+  }
+
   // --- Kick over sub: 40-100 Hz, 50 ms from each kick's start.
   {
     std::vector<double> diffs;
     for (int start : noteStarts(kKick)) {
       const int n = std::min(kKickWindowFrames, frames - start);
+      // A silent sub counts as -120 dB, so a hit alone reads a finite margin.
       diffs.push_back(toDb(mix::bandPower(kickMono.data() + start, n, 40, 100)) -
-                      toDb(mix::bandPower(subMono.data() + start, n, 40, 100)));
+                      std::max(toDb(mix::bandPower(subMono.data() + start, n, 40, 100)), -120.0));
     }
     const double med = mix::median(diffs);
     int below = 0;
@@ -353,26 +386,30 @@ int runMix(int argc, char** argv) {
                 diffs.size(), med, toDb(leadSum) - toDb(restSum), *std::min_element(diffs.begin(), diffs.end()));
     // Per 8 beats, to find where it is lost.
     std::printf("per 8 beats:");
+    double worstWindow = 1e9;
     int i = 0;
     std::vector<double> window;
     int windowStart = -1;
     for (int b : beats) {
       if (windowStart >= 0 && b / 8 != windowStart) {
         std::printf(" %d:%.1f", windowStart * 8, mix::median(window));
+        worstWindow = std::min(worstWindow, mix::median(window));
         window.clear();
       }
       windowStart = b / 8;
       window.push_back(diffs[i++]);
     }
-    if (!window.empty()) std::printf(" %d:%.1f", windowStart * 8, mix::median(window));
+    if (!window.empty()) {
+      std::printf(" %d:%.1f", windowStart * 8, mix::median(window));
+      worstWindow = std::min(worstWindow, mix::median(window));
+    }
     std::printf("\n");
     checks.push_back({"lead >= 3 dB over the rest, 400-1500 Hz", med >= 3.0, format("median %.2f dB", med)});
+    checks.push_back({"... and in every 8 beats it plays", worstWindow >= 3.0, format("worst 8 beats %.2f dB", worstWindow)});
   }
 
   // --- 8-beat blocks: loudness, DC and named bands; the step into each block
   // is the largest change of any of them from the block before.
-  const std::vector<int> blocks = blockBounds();
-  const int blockCount = static_cast<int>(blocks.size()) - 1;
   const mix::LoudnessMeter blockMeter(song.data(), blocks);
   std::vector<double> steps(blockCount, 0.0);
   std::printf("\n== 8-beat blocks (LUFS, DC, named-band levels in dB; step: largest change from the block before)\n");
