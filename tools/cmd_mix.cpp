@@ -344,20 +344,22 @@ int runMix(int argc, char** argv) {
 
   // --- Kick over sub: 40-100 Hz, 50 ms from each kick's start.
   {
-    std::vector<double> diffs;
+    // A silent sub (under -120 dB) counts as -120 dB, so a hit alone reads a
+    // finite margin; the hits where the sub sounds are summed up apart.
+    std::vector<double> diffs, sounding;
     for (int start : noteStarts(kKick)) {
       const int n = std::min(kKickWindowFrames, frames - start);
-      // A silent sub counts as -120 dB, so a hit alone reads a finite margin.
-      diffs.push_back(toDb(mix::bandPower(kickMono.data() + start, n, 40, 100)) -
-                      std::max(toDb(mix::bandPower(subMono.data() + start, n, 40, 100)), -120.0));
+      const double sub = toDb(mix::bandPower(subMono.data() + start, n, 40, 100));
+      diffs.push_back(toDb(mix::bandPower(kickMono.data() + start, n, 40, 100)) - std::max(sub, -120.0));
+      if (sub > -120.0) sounding.push_back(diffs.back());
     }
     const double med = mix::median(diffs);
     int below = 0;
     for (double d : diffs) below += d < 6.0;
     std::printf("\n== kick over sub (40-100 Hz, 50 ms from each of %zu kicks)\nmedian %.2f dB, lowest %.2f dB, "
-                "highest %.2f dB, %d hits under 6 dB\n",
-                diffs.size(), med, *std::min_element(diffs.begin(), diffs.end()),
-                *std::max_element(diffs.begin(), diffs.end()), below);
+                "%d hits under 6 dB; the sub is silent at %zu hits, over the other %zu the median is %.2f dB\n",
+                diffs.size(), med, *std::min_element(diffs.begin(), diffs.end()), below,
+                diffs.size() - sounding.size(), sounding.size(), mix::median(sounding));
     checks.push_back({"kick >= 6 dB over sub at the median hit", med >= 6.0, format("median %.2f dB", med)});
   }
 
