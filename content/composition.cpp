@@ -231,12 +231,10 @@ constexpr Lane riffLane() {
   for (int figure = 0; figure < 20; ++figure) {
     const double beat = 392 + 8 * figure;
     const int t = at(beat);
-    // The opening E carries the dynamics: full at first, softer when the ring
-    // returns (488-504), full again at the last impact, fading at the end.
-    int accent = 8;
-    if (beat >= 488 && beat < 504) accent = 6;
-    if (beat >= 520) accent = 7 - static_cast<int>((beat - 520) / 8);
-    if (figure == 0) accent = 8;
+    // The opening E is the hook: full every time, one step softer on the
+    // last impact (504), whose sweep carries the downbeat, and on the last
+    // figure.
+    const int accent = figure == 14 || figure == 19 ? 7 : 8;
     w.playEntry(t, e5(accent));
     w.playEntry(t + 16, kA);
     w.playEntry(t + 20, kD);
@@ -282,10 +280,10 @@ constexpr std::vector<Lane> stabLanes() {
   // whisper; in the drop lane 1 marks every chord change, loudest on the
   // impacts.
   const std::vector<std::vector<Stab>> lanes = {
-      {{4, 5}, {18, 5}, {30, 6}, {38, 6}, {46, 6}, {54, 7}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
-       {96, 7}, {110, 6}, {124, 7}, {136, 6}, {150, 6}, {160, 8}, {168, 9}, {200, 8}, {232, 7},
-       {264, 7}, {288, 6}, {296, 10}, {304, 6}, {312, 9}, {320, 6}, {328, 9}, {336, 6}, {344, 9},
-       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 7}, {391, 9}, {440, 9}, {504, 10}, {518, 5},
+      {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 6}, {54, 7}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
+       {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 6}, {160, 8}, {168, 7}, {200, 8}, {232, 7},
+       {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
+       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 7}, {391, 9}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
       // Lane 2 is a slow counter-line inside the chord.
       {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
@@ -430,18 +428,18 @@ constexpr Lane noiseLane() {
   };
   const std::vector<Burst> bursts = {
       // Tunnel and city: a crash on each scene start, soft air between.
-      {60, kBright, 36}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
-      {92, kBright, 36}, {96, kBright, 42}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 24},
-      {124, kBright, 36}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 30},
+      {60, kBright, 34}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
+      {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 24},
+      {124, kBright, 30}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 30},
       // Riser into the drive.
       {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
-      {168, kBright, 40}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
-      {200, kBright, 36}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
-      {232, kBright, 42}, {248, kMid, 21}, {264, kBright, 36}, {280, kMid, 24},
+      {168, kBright, 30}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
+      {200, kBright, 30}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
+      {232, kBright, 34}, {248, kMid, 21}, {264, kBright, 30}, {280, kMid, 24},
       // Riser through the break into the drop; the crashes there leave room
       // for the impact sweeps they fall on.
       {288, kDark, 12}, {292, kDark, 18}, {294, kDark, 24}, {295, kMid, 30},
-      {296, kBright, 42}, {312, kBright, 36}, {328, kBright, 36}, {336, kMid, 27}, {344, kBright, 42},
+      {296, kBright, 26}, {312, kBright, 26}, {328, kBright, 26}, {336, kMid, 27}, {344, kBright, 26},
       // A last dark breath before the break.
       {351, kDark, 30},
   };
@@ -495,27 +493,27 @@ constexpr Lane buzzLane() {
     w.rest(at(to));
   };
   // Tunnel: breaths that thicken towards the first crash.
-  breaths(22.5, 30, 24);
-  breaths(30.5, 37, 32);
-  doubles(46.5, 54, 32);
-  breaths(54.5, 58, 40);
-  swell(58, 60, 56);
-  breaths(60.5, 62, 40);
-  swell(62, 64, 56);
+  breaths(22.5, 30, 27);
+  breaths(30.5, 37, 36);
+  doubles(46.5, 54, 36);
+  breaths(54.5, 58, 45);
+  swell(58, 60, 63);
+  breaths(60.5, 62, 45);
+  swell(62, 64, 63);
   // Second pass: pulses on every beat around the B chord's silence.
-  doubles(64.5, 69, 40);
-  breaths(70.5, 71, 40);
-  pulses(80.5, 88, 48);
-  breaths(88.5, 90, 56);
-  swell(90, 92, 72);
-  breaths(92.5, 94, 48);
-  swell(94, 96, 72);
+  doubles(64.5, 69, 45);
+  breaths(70.5, 71, 45);
+  pulses(80.5, 88, 54);
+  breaths(88.5, 90, 63);
+  swell(90, 92, 81);
+  breaths(92.5, 94, 54);
+  swell(94, 96, 81);
   // City: pulses under the pluck, ending in one long swell.
-  pulses(96.5, 103, 48);
-  doubles(112.5, 120, 56);
-  pulses(120.5, 128, 64);
-  breaths(128.5, 132, 64);
-  swell(132.5, 135.5, 80);
+  pulses(96.5, 103, 54);
+  doubles(112.5, 120, 63);
+  pulses(120.5, 128, 72);
+  breaths(128.5, 132, 72);
+  swell(132.5, 135.5, 90);
   return w.finish(at(135.5));
 }
 
@@ -538,21 +536,45 @@ constexpr Lane kickLane() {
   // Pickup into the drive.
   w.play(at(165.5), kKick, 8);
   w.play(at(167), kKick, 11);
-  groove(168, 280, 13, 10);
+  groove(168, 280, 13, 12);
   // Before the break: kicks on every beat, then the break itself is empty.
   for (double b = 280; b < 288; b += 1) w.play(at(b), kKick, 9 + static_cast<int>(b - 280) / 2);
   w.rest(at(288.5));
-  groove(296, 352, 15, 12);
-  // End of the drop: kicks on every half beat of the last bar.
-  groove(352, 356, 15, 12);
-  for (double b = 356; b < 360; b += 0.5) w.play(at(b), kKick, 12);
+  groove(296, 352, 11, 12);
+  // End of the drop: a roll of dotted eighths into the break.
+  for (double b : {352.0, 352.75, 353.75, 354.5, 355.25, 356.0, 356.75, 357.5, 358.25, 359.0, 359.75})
+    w.play(at(b), kKick, b == 352 ? 13 : 11);
   w.rest(at(360.5));
   // Riff intro: one kick per bar under the riff, then the groove.
-  for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, 13);
-  groove(408, 552, 15, 12);
-  // Fills into the scene at 472 and into the last impact at 504.
-  for (double b : {470.0, 471.0}) w.play(at(b), kKick, 14);
-  for (double b : {499.0, 501.0, 502.0}) w.play(at(b), kKick, 16);
+  for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, b == 392 ? 11 : 13);
+  // Fills of dotted eighths into the scene at 472 and into the last impact
+  // at 504, each kick 0.75 beat or more before the next (its voice dies in
+  // five ticks, and the next event cuts it).
+  // Two drop-outs that the full band answers: at 432 and 536 the groove
+  // thins to a kick on the one and one before the next bar, and the next
+  // eight beats drive on in dotted eighths.
+  auto dropOut = [&](double b) {
+    w.play(at(b), kKick, 13);
+    w.play(at(b + 6.5), kKick, 12);
+  };
+  auto drive = [&](double b) {
+    for (double off : {0.0, 1.0, 1.75, 2.5, 3.25, 4.0, 5.0, 5.75, 6.5, 7.25})
+      w.play(at(b + off), kKick, off == 0 || off == 4 ? 13 : 12);
+  };
+  groove(408, 432, 13, 12);
+  dropOut(432);
+  drive(440);
+  groove(448, 464, 13, 12);
+  for (double b : {464.0, 465.75, 466.5, 468.0, 468.75, 469.5, 470.25, 471.0})
+    w.play(at(b), kKick, b < 468 ? (b == 464 ? 13 : 12) : 14);
+  groove(472, 496, 13, 12);
+  for (double b : {496.0, 497.75, 498.5, 499.25, 500.0, 500.75, 501.5, 502.25, 503.0})
+    w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 16 : b == 502.25 ? 15 : 14);
+  // The last impact carries the downbeat; the kick stays under it.
+  groove(504, 512, 11, 11);
+  groove(512, 536, 13, 12);
+  dropOut(536);
+  drive(544);
   return w.finish(at(552));
 }
 
@@ -565,26 +587,28 @@ constexpr Lane snareLane() {
       w.play(at(b + 3), kSnare, velocity);
     }
   };
-  backbeat(168, 284, 7);
+  backbeat(168, 284, 10);
   // Fill into the break: beat 2, then eighths, then a rest for the break.
-  w.play(at(285), kSnare, 7);
-  w.play(at(286), kSnare, 6);
-  w.play(at(286.5), kSnare, 7);
-  w.play(at(287), kSnare, 8);
-  w.play(at(287.5), kSnare, 9);
+  w.play(at(285), kSnare, 9);
+  w.play(at(286), kSnare, 8);
+  w.play(at(286.5), kSnare, 9);
+  w.play(at(287), kSnare, 10);
+  w.play(at(287.5), kSnare, 11);
   w.rest(at(288));
-  backbeat(296, 360, 9);
+  backbeat(296, 360, 10);
   w.rest(at(360));
   // The fill on the scene change before the riff.
-  w.play(at(391), kSnare, 7);
-  w.play(at(391.5), kSnare, 9);
+  w.play(at(391), kSnare, 9);
+  w.play(at(391.5), kSnare, 11);
   // The riff's first bars have none; from 408 half time, one snare every
   // other bar, then the backbeat from 424.
-  for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, 8);
-  backbeat(424, 552, 9);
+  for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, 10);
+  backbeat(424, 504, 9);
+  backbeat(504, 512, 8);  // under the last impact
+  backbeat(512, 552, 9);
   w.rest(at(552));
   // A last hit after the music stops.
-  w.play(at(558), kSnare, 9);
+  w.play(at(558), kSnare, 11);
   return w.finish(at(559));
 }
 
@@ -604,28 +628,39 @@ constexpr Lane hatLane() {
     }
   };
   // Creeping in over the city: a crescendo of eighths.
-  for (double b = 152; b < 168; b += 0.5) w.play(at(b), kHat, 60 + 15 * static_cast<int>((b - 152) / 2));
-  eighths(168, 288, 105, 165);
+  for (double b = 152; b < 168; b += 0.5) w.play(at(b), kHat, 20 + 10 * static_cast<int>((b - 152) / 2));
+  // Drop-outs to a whisper mark the third 8 beats of two 32-beat spans.
+  eighths(168, 216, 55, 90);
+  eighths(216, 224, 20, 30);
+  eighths(224, 248, 55, 90);
+  eighths(248, 256, 20, 30);
+  eighths(256, 288, 55, 90);
   // The break: sixteenths rising into the drop.
-  for (double b = 288; b < 296; b += 0.25) w.play(at(b), kHat, 45 + 15 * static_cast<int>(b - 288));
-  busy(296, 360, 120, 180, 75);
+  for (double b = 288; b < 296; b += 0.25) w.play(at(b), kHat, 25 + 10 * static_cast<int>(b - 288));
+  busy(296, 360, 65, 100, 40);
   w.rest(at(360));
   // Back for the fill before the riff.
-  for (double b = 388.25; b < 391; b += 0.25) w.play(at(b), kHat, 60 + 30 * static_cast<int>(b - 388));
+  for (double b = 388.25; b < 391; b += 0.25) w.play(at(b), kHat, 40 + 20 * static_cast<int>(b - 388));
   w.rest(at(391));
-  eighths(392, 408, 82, 142);
-  eighths(408, 440, 112, 172);
-  busy(440, 504, 120, 180, 67);
-  eighths(504, 552, 127, 187);
+  eighths(392, 408, 55, 90);
+  eighths(408, 440, 65, 100);
+  busy(440, 504, 60, 95, 35);
+  eighths(504, 536, 65, 100);
+  eighths(536, 544, 20, 30);  // a breath before the last chord
+  eighths(544, 552, 65, 100);
   return w.finish(at(552));
 }
 
-// Instrument 9: the open hat, every half beat from 424 to the end, the
-// off-beat accented.
+// Instrument 9: the open hat, every half beat from 424 to the end, soft (it
+// rings to the next note and fills the top octave); the first off-beat of
+// each 16 beats accented.
 constexpr Lane openHatLane() {
   LaneWriter w(9, 4);
   const int kOpen = n(C, 7);
-  for (double b = 424; b <= 551.5; b += 0.5) w.play(at(b), kOpen, isOnBeat(b) ? 1 : 2);
+  for (double b = 424; b <= 551.5; b += 0.5) {
+    const double inSpan = b - 424 - 16 * static_cast<int>((b - 424) / 16);  // beats into its 16
+    w.play(at(b), kOpen, inSpan == 0.5 ? 2 : 1);
+  }
   return w.finish(at(551.5));
 }
 
@@ -651,17 +686,17 @@ constexpr Lane metalLane() {
     w.play(at(b + 6.5), tone(b + 6.5), velocity);
     w.play(at(b + 7.5), blue ? n(C, 6) : tone(b + 7.5), velocity - 3);
   };
-  w.play(at(298.5), n(B, 5), 7);
-  w.play(at(299.75), n(B, 5), 4);
+  w.play(at(298.5), n(B, 5), 5);
+  w.play(at(299.75), n(B, 5), 2);
   // The blue C lands on the D#m windows (its major sixth) and, in the riff
   // section, on the A windows (its minor third, as the riff's own C does).
-  for (double b = 304; b < 360; b += 8) phrase(b, 7, chordAt(b) == Chord::DsMinor);
+  for (double b = 304; b < 360; b += 8) phrase(b, 5, chordAt(b) == Chord::DsMinor);
   // A roll out of the drop.
-  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 9);
+  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 7);
   w.rest(at(360));
-  for (double b = 392; b < 552; b += 8) phrase(b, 7, chordAt(b) == Chord::AMajor);
+  for (double b = 392; b < 552; b += 8) phrase(b, 5, chordAt(b) == Chord::AMajor);
   // Into the full band at 440.
-  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 9);
+  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 7);
   return w.finish(at(552));
 }
 
@@ -685,18 +720,29 @@ constexpr Lane swishLane() {
 // lanes (root, fifth or third, octave) from F0 to G#2; the lanes share one
 // event list and differ only in the pitches of their palettes.
 
+// Close voicings from F#1 (46 Hz) up: the slots below E1 sit under the
+// audible band, and their long periods against the short notes leave an
+// offset. The instrument has no E and no D, so A sounds as A6 (A C# F#) and
+// Bm as its root and fifth.
 constexpr std::array<int, 3> bassVoicing(Chord chord) {
   switch (chord) {
-    case Chord::DsMinor: return {n(Ds, 1), n(As, 1), n(Ds, 2)};
-    case Chord::BMajor:
-    case Chord::BMinor: return {n(B, 0), n(B, 1), n(Fs, 2)};
-    case Chord::FsMajor:
-    case Chord::FsMinor: return {n(Fs, 1), n(Cs, 2), n(Fs, 2)};
-    case Chord::CsMajor: return {n(Cs, 1), n(Cs, 2), n(Gs, 2)};
-    case Chord::GsMinor: return {n(Gs, 0), n(Gs, 1), n(Ds, 2)};
-    case Chord::AMajor: return {n(A, 0), n(A, 1), n(Cs, 2)};
+    case Chord::DsMinor: return {n(As, 1), n(Ds, 2), n(Fs, 2)};
+    case Chord::BMajor: return {n(B, 1), n(Ds, 2), n(Fs, 2)};
+    case Chord::BMinor: return {n(Fs, 1), n(B, 1), n(Fs, 2)};
+    case Chord::FsMajor: return {n(Fs, 1), n(As, 1), n(Cs, 2)};
+    case Chord::FsMinor: return {n(Fs, 1), n(A, 1), n(Cs, 2)};
+    case Chord::CsMajor: return {n(F, 1), n(Gs, 1), n(Cs, 2)};
+    case Chord::GsMinor: return {n(Gs, 1), n(B, 1), n(Ds, 2)};
+    case Chord::AMajor: return {n(A, 1), n(Cs, 2), n(Fs, 2)};
   }
   return {};
+}
+
+// The accent of the home chords: root, fifth and octave, the root an octave
+// down for D#m.
+constexpr std::array<int, 3> bassAccentVoicing(Chord chord) {
+  return chord == Chord::DsMinor ? std::array<int, 3>{n(Ds, 1), n(As, 1), n(Fs, 2)}
+                                 : std::array<int, 3>{n(Fs, 1), n(Cs, 2), n(Fs, 2)};
 }
 
 // Writes the three bass lanes at once. An entry is a (voicing, accent) pair,
@@ -706,7 +752,7 @@ constexpr std::array<int, 3> bassVoicing(Chord chord) {
 class BassWriter {
  public:
   constexpr void play(double beat, bool accent) {
-    const std::array<int, 3> pitches = bassVoicing(chordAt(beat));
+    const std::array<int, 3> pitches = accent ? bassAccentVoicing(chordAt(beat)) : bassVoicing(chordAt(beat));
     int entry = 0;
     for (size_t i = 0; i < keys_.size(); ++i)
       if (keys_[i].first == pitches && keys_[i].second == accent) entry = static_cast<int>(i) + 1;
@@ -724,7 +770,7 @@ class BassWriter {
       LaneWriter w(12, 0);
       std::vector<PaletteEntry> palette;
       for (const auto& [pitches, accent] : keys_)
-        palette.push_back({slotOf(12, pitches[l]), accent ? kAccent[l] : kNormal[l]});
+        palette.push_back({slotOf(12, pitches[l]), 1});
       w.setPalette(palette);
       for (const auto& [tick, entry] : events_) entry ? w.playEntry(tick, entry) : w.rest(tick);
       out.push_back(w.finish(at(beat)));
@@ -733,39 +779,41 @@ class BassWriter {
   }
 
  private:
-  // Velocities per lane: the lowest lane is mostly sub, the top one carries.
-  static constexpr int kNormal[3] = {1, 1, 2};
-  static constexpr int kAccent[3] = {2, 2, 3};
   std::vector<std::pair<std::array<int, 3>, bool>> keys_;
   std::vector<std::pair<int, int>> events_;  // tick, entry (0: rest)
 };
 
 constexpr std::vector<Lane> bassLanes() {
   BassWriter w;
-  // One chord window of 8 beats: a long root on the one, a push on the kick's
-  // 2.5, the root again on the bar, a short pair leading to the next chord.
-  auto window = [&](double b, bool pickup) {
-    w.play(b, chordAt(b) != Chord::AMajor);  // the A chord comes in softer
-    w.rest(b + 2);
-    w.play(b + 2.5, false);
-    w.play(b + 4, false);
-    w.rest(b + 5.5);
-    w.play(b + 6, false);
-    w.play(b + 7, false);
-    if (pickup) w.play(b + 7.5, false);
+  // One chord window of 8 beats, two phrases that answer the kick: each
+  // starts a sixteenth after a kick (0 and 4) and is released in time for the
+  // next one to sound alone (the kicks at 1.75, 2.5, 6.5 and 7.25 fall in
+  // silence). The home chords of each half (D#m, F#m) lift their root.
+  // A fill window drops the second phrase for three quick notes before the
+  // next chord: a step down in the low bands, and back up.
+  auto window = [&](double b, bool pickup, bool fill = false) {
+    const Chord chord = chordAt(b);
+    w.play(b == 168 ? b : b + 0.25, chord == Chord::DsMinor || chord == Chord::FsMinor);
+    if (pickup) w.play(b + 0.75, false);
+    w.play(b + 1, false);
+    w.rest(b + 1.375);
+    for (double off : fill ? std::array<double, 3>{7, 7.25, 7.5} : std::array<double, 3>{4.25, 5, 5.5})
+      w.play(b + off, false);
+    w.rest(b + (fill ? 7.625 : 6.125));
   };
   // Held: one note for most of the window, a breath before the next.
   auto held = [&](double b, double length) {
     w.play(b, false);
     w.rest(b + length);
   };
-  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24);
+  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 248);
   held(288, 7);
   for (double b = 296; b < 360; b += 8) window(b, true);
-  for (double b = 360; b < 392; b += 8) held(b, 7);
-  held(392, 7.5);
-  held(400, 7.5);
-  for (double b = 408; b < 552; b += 8) window(b, true);
+  for (double b = 360; b < 392; b += 8) held(b, 2);
+  // Under the riff's first bars, a phrase after each bar's kick.
+  held(392.25, 2);
+  held(400.25, 2);
+  for (double b = 408; b < 552; b += 8) window(b, true, b == 432 || b == 536);
   return w.finish(552);
 }
 
@@ -794,9 +842,9 @@ constexpr std::vector<Lane> padLanes() {
   // Lane 1: every chord of the city, the first bars of the drive, then the end.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 12}, {128, 14}, {136, 14},
-                             {144, 14}, {152, 14}, {160, 16}, {168, 14}, {474, 12}, {488, 14},
-                             {502, 14}, {516, 12}, {530, 12}, {544, 10}};
+    const PadNote notes[] = {{96, 13}, {104, 13}, {112, 13}, {120, 13}, {128, 16}, {136, 16},
+                             {144, 16}, {152, 16}, {160, 18}, {168, 13}, {474, 7}, {488, 7},
+                             {502, 7}, {516, 7}, {530, 7}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
     w.rest(at(182));
     lanes.push_back(w.finish(at(557.5)));
@@ -804,18 +852,19 @@ constexpr std::vector<Lane> padLanes() {
   // Lane 2: joins in the second half of the city, returns for the end.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{128, 10}, {136, 12}, {144, 12}, {152, 14}, {160, 14},
-                             {513, 12}, {527, 12}, {541, 10}};
+    const PadNote notes[] = {{128, 11}, {136, 13}, {144, 13}, {152, 13}, {160, 13},
+                             {513, 7}, {527, 7}, {541, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(1, chordAt(p.beat)), p.velocity);
     w.rest(at(168));
     lanes.push_back(w.finish(at(555)));
   }
-  // Lane 3: fixed 8-beat notes.
+  // Lane 3: fixed 8-beat notes; under the riff's first bars (where it has
+  // the band to itself) and on the last chord.
   {
     LaneWriter w(13, 64);
-    const PadNote notes[] = {{96, 12}, {104, 12}, {112, 14}, {120, 13}, {128, 14}, {136, 14},
-                             {144, 16}, {152, 15}, {360, 14}, {368, 13}, {376, 14}, {384, 15},
-                             {520, 14}, {528, 14}, {536, 13}, {544, 11}};
+    const PadNote notes[] = {{96, 13}, {104, 13}, {112, 16}, {120, 14}, {128, 16}, {136, 16},
+                             {144, 18}, {152, 14}, {360, 18}, {368, 14}, {376, 18}, {384, 14},
+                             {392, 13}, {400, 13}, {408, 12}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
   }

@@ -185,6 +185,47 @@ TEST(Composition, SustainedVoicesCloseBeforeTheirRenderedLengthEnds) {
   }
 }
 
+// An instrument that cuts its note at the end of the envelope (a huge negative
+// release) and whose voice falls silent by itself must get events long enough
+// for it to do so first, or the cut is heard as a click. The rendered voice
+// says how long that is: the last frame above -60 dB of its peak. (A voice
+// that sounds to its last frame, like the buzz, is made to stop dead.)
+TEST(Composition, CutVoicesDieBeforeTheirNextEvent) {
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  const score::Score& song = composed();
+  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  int checked = 0;
+  for (size_t i = 0; i < song.lanes.size(); ++i) {
+    const score::Lane& lane = song.lanes[i];
+    const synth::Instrument& in = synth::InstrumentTable[lane.instrument];
+    if (in.releaseSlope >= -1.0f || lane.fixedLength != 0) continue;
+    std::vector<int> ringing;  // frames each slot sounds
+    for (int pitch : lists[lane.instrument].pitches) {
+      std::vector<synth::Partial> table(static_cast<size_t>(in.layerCount) * in.partialsPerLayer);
+      const int count = synth::setupPartials(pitch, in, table.data());
+      std::vector<double> voice(in.noteFrames);
+      synth::synthesizePartials(table.data(), count, in, voice.data(), in.noteFrames, false);
+      double peak = 0.0;
+      for (double v : voice) peak = std::max(peak, std::fabs(v));
+      int last = 0;
+      for (int t = 0; t < in.noteFrames; ++t)
+        if (std::fabs(voice[t]) > 1e-3 * peak) last = t;
+      ringing.push_back(last + 1 < in.noteFrames ? last + 1 : 0);
+    }
+    for (size_t e = 0; e + 1 < lane.events.size(); ++e) {
+      if (lane.events[e].entry < 1) continue;
+      const int frames = lane.events[e].ticks * synth::kFramesPerTick;
+      const int needed = ringing[lane.palette[lane.events[e].entry - 1].slot];
+      if (needed == 0) continue;
+      EXPECT_GE(frames, needed)
+          << "lane " << i << " event " << e << " is cut after " << lane.events[e].ticks << " ticks";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0) << "the kick's lane is such a lane";
+}
+
 TEST(Composition, EncodesToTheSongsStoreSizes) {
   score::StoredScore stored;
   ASSERT_EQ(score::encodeScore(composed(), synth::InstrumentTable, synth::kInstrumentCount, synth::PitchLists,
