@@ -46,7 +46,7 @@ class Options {
 // Prints "demotool: <message>" on stderr and returns 1 (for `return fail(...)`).
 int fail(const std::string& message);
 
-// Writes 8-bit RGB or RGBA rows, top row first. Returns false with a message.
+// Writes 8-bit grey (1 channel), RGB (3) or RGBA (4) rows, top row first. Returns false with a message.
 bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
               std::string* error = nullptr);
 
