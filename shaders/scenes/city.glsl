@@ -208,7 +208,8 @@ vec3 aQ(Ax c) {
 
 // Paving relief and rain rings on every surface (full on wet paving, a tenth
 // on dry paving, half elsewhere). The cover plate also takes the relief of
-// its design at its own mapping, so its grooves and bars catch the light.
+// its design at its own mapping, so its grooves and bars catch the light; its
+// scale is written out, since the normal's differences move the whole record.
 float Ae(vec3 p, vec4 r) {
   float w = .5, h = 0.;
   if (r.w == 2.) {
@@ -216,7 +217,7 @@ float Ae(vec3 p, vec4 r) {
     w = mix(.1, 1., t.y);
     h = t.w;
   }
-  if (r.w == 5.) h = texture(V[4], r.xz * r.y + .5).w;
+  if (r.w == 5.) h = texture(V[4], r.xz * .75 + .5).w;
   return Aw(p) + h - aK(p.xz * .1, 0.) * w;
 }
 

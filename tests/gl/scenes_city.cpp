@@ -19,7 +19,8 @@ constexpr float kFar = 400;
 // p.xy) and the output is (distance or pattern, material id, record x,
 // record x + y + z). Mode 4 shades a window
 // wall facing -z through the scene's material, seen from Pq[3].x away, and
-// outputs its emission.
+// outputs its emission. Mode 6 outputs the shading normal of a hit at p with
+// the record the field gives there, and the material id.
 const char* kGridProbe = R"(
 uniform vec4 Pq[4];
 void main(){
@@ -31,6 +32,12 @@ void main(){
   else if(k==2.)d=B(p,m);
   else if(k==3.)d=Aq(p,m,0);
   else if(k==5.)d=I(p.xy);
+  else if(k==6.){
+    Aw(p,m);
+    aE h=aE(0.,p,vec3(0),m);
+    Z[0]=vec4(aD(h),m.w);
+    return;
+  }
   else{
     aE h=aE(Pq[3].x,p,vec3(0,0,-1),vec4(p.x,.37,p.z,1));
     Z[0]=vec4(Ad(h,aP(p-vec3(0,0,Pq[3].x),vec3(0,0,1))).b,0);
@@ -39,7 +46,7 @@ void main(){
   Z[0]=vec4(d,m.w,m.x,m.x+m.y+m.z);
 })";
 
-enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5 };
+enum Mode { kField = 0, kEmitters = 1, kTraffic = 2, kCrafts = 3, kWindowWall = 4, kSignPattern = 5, kNormal = 6 };
 
 struct Grid {
   std::array<float, 3> origin, dx, dy;
@@ -311,6 +318,40 @@ TEST(CityScene, SignBlockMaskDensity) {
     on += v > .5f;
   }
   EXPECT_NEAR(on / float(256 * 48), 24 / 25.f, .015f);
+}
+
+// The cover plate with the generated maps: its design's grooves and bars tilt
+// the normals of its top face, but nowhere so far that they point down.
+// Sampled along two radii, 480 points each, with rain rings at their height.
+TEST(CityScene, CoverPlateNormalsFaceUp) {
+  CityProbe probe;
+  probe.rig().useGeneratedMaps(1024);
+  const float top = .03f, cx = -20.25f, cz = -24;
+  struct Row {
+    const char* name;
+    Grid grid;
+  };
+  const Row rows[] = {
+      {"along x", {{cx - .59f, top, cz}, {1.18f / 479, 0, 0}, {0, 0, 0}, 480, 1}},
+      {"along z", {{cx, top, cz - .59f}, {0, 0, 1.18f / 479}, {0, 0, 0}, 480, 1}},
+  };
+  for (float time : {0.f, 1.5f, 3.f}) {
+    probe.rig().setTime(time);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(time));
+      Image n = probe.run(kNormal, row.grid);
+      int down = 0;
+      float lowest = 1;
+      for (int x = 0; x < n.width; ++x) {
+        const float* v = n.at(x, 0);
+        ASSERT_EQ(v[3], 5) << x;  // the plate's material everywhere on the radii
+        down += v[1] < 0;
+        lowest = std::min(lowest, v[1]);
+      }
+      EXPECT_EQ(down, 0) << "lowest normal y " << lowest;
+      EXPECT_GT(lowest, .1f);
+    }
+  }
 }
 
 // Full pictures: the crafts show only while AS is not 0, and the sky.
