@@ -54,8 +54,9 @@ AC        0: 0
 AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 
-scene 2 tunnel  # 60 to 64: still shot low over the water at a cross tunnel; the pipes start
-         # to ripple. Opens on the noise crash at 60, shuts as the buzz swell cuts at 64.
+scene 2 tunnel  # 60 to 64: still shot low over the water at a cross tunnel under bright
+         # lamps, in a light haze (AD); the pipes start to ripple. Opens on the noise crash at
+         # 60, shuts as the buzz swell cuts at 64.
 AR        0: 0
 AH        0: 0 (ease); 4: 1
 AM        0: 0.5
@@ -98,8 +99,9 @@ AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
 AD        0: 0.15
 AO        0: 0
 
-scene 5 city  # 96 to 124: down the +z street between the traffic lanes at 4 and 12, the
-         # traffic coming at us. Slides open on the crash at 96; a blink before the crash at 124.
+scene 5 city  # 96 to 124: along the +x street between the traffic lanes at 4 and 12, towards
+         # the glow of the sky, the traffic coming at us; a light haze (AD). Slides open on the
+         # crash at 96; a blink before the crash at 124.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -114,8 +116,9 @@ AT        0: 0
 AP        0: 0.25
 
 scene 6 city  # 124 to 168: over the +x street between the lanes at 12 and 20, just above the
-         # roofs. Opens on the crash at 124; dims through the riser from 160; the picture
-         # jumps on the two pickup kicks (165.5, 167) and slides away into the drive at 168.
+         # roofs, looking down enough to keep the sky to the quiet music's level. Opens on the
+         # crash at 124; dims through the riser from 160; the picture jumps on the two pickup
+         # kicks (165.5, 167) and slides away into the drive at 168.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -129,8 +132,8 @@ AO        0: 0 (hold); 41.5: -0.125 (hold); 43: -0.25; 44: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 7 tunnel  # 168 to 200: the drive. Backing down the tube ahead of one swaying craft that
-         # chases us 8 to 10 units away, seen from above against the lit water.
+scene 7 tunnel  # 168 to 200: the drive opens onto light: backing down the tube ahead of the
+         # glowing pair that chases us 8 to 10 units away, seen from above against the lit water.
 AR        0: 3
 AH        0: 0
 AM        0: 0.25
@@ -157,7 +160,8 @@ AC        0: 0
 AD        0: 0.15
 AO        0: 0
 
-scene 9 tunnel  # 208 to 216: the pair glows; from low by the wall we watch it come on.
+scene 9 tunnel  # 208 to 216: low by the wall, the glowing pair seen from the side as it
+         # comes up the tube and passes us; the view swings after it.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
@@ -170,8 +174,8 @@ AC        0: 0
 AD        0: 0.125
 AO        0: 0
 
-scene 10 tunnel  # 216 to 224: the glowing pair closes in on us, braking from 32 to 10 units
-          # away, while the view rolls.
+scene 10 tunnel  # 216 to 224: from just above the water we look up as the glowing pair
+          # overtakes us along the crown and flies on ahead, while the view rolls.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
@@ -210,13 +214,14 @@ position  0: -4; 32: 3 | 0: 30 (ease); 32: 24 (ease) | 0: -120; 32: -40
 rotation  0: -0.3125; 32: -0.1875 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov       0: 0.3125
 AC        31: 0 (ease); 32: 1
-AD        0: 1; 0.75: 0.125 (hold); 1: 0.75; 1.5: 0.125 (hold); 3: 0.625; 3.5: 0.125 (hold); 5: 0.5; 5.5: 0.125 (hold);
-          7: 0.375; 7.5: 0.125 (hold); 9: 0.25; 9.5: 0.125 (hold); 16: 0.5; 16.5: 0.125 (ease); 17: 0.125 (ease)
+AD        0: 1; 0.75: 0.125 (hold); 1: 0.75; 1.5: 0.125 (hold); 3: 0.625; 3.5: 0.125 (hold); 5: 0.5;
+          5.5: 0.125 (hold); 7: 0.375; 7.5: 0.125 (hold); 9: 0.25; 9.5: 0.125 (hold); 16: 0.5; 16.5: 0.125 (ease); 17: 0.125 (ease)
 AO        31: 0; 32: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 13 city  # 264 to 296: low in the -x street, the traffic passing overhead. Slides up in
+scene 13 city  # 264 to 296: low in the -x street, backing away from the glow over the centre,
+          # the traffic passing overhead. Slides up in
           # on the crash at 264; fades to black through the break (288 to 296) for the drop.
 AR        0: 0
 AS        0: 0
@@ -249,43 +254,45 @@ AO        0: -0.5; 0.5: 0 (ease)
 AT        0: 0 (ease)
 AP        0: 0 (ease)
 
-scene 15 city  # 312 to 328: the second page. Circling inside the ring of crystals about 5 from
-          # the screen; the jitter of the impact at 312 settles, the page flickers on the stab at 320.
+scene 15 city  # 312 to 328: the second page, read from a little above and to the right with the
+          # windows out (AT .5) behind it and a light haze (AD); the screen stays low (AJ) so
+          # that its glyphs are no wider than tall. The jitter of the impact at 312 settles, the
+          # page flickers on the stab at 320.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -0.375
+AJ        0: -0.625
 AQ        0: 1
 AG        0: 0.5 (ease); 2: 0
 AN        0: 2 (ease); 2: 0 (hold); 8: 1.5; 10: 0.25 (ease); 16: 0.5 (ease)
 AI        0: 0.0625; 4: 0.015625
-position  0: -18.75; 16: -19.25 | 0: 0.9375; 16: 1 | 0: -26.75; 16: -27
-rotation  0: 0; 16: 0 | 0: -0.5; 16: -0.375 | 0: 0; 16: 0
-fov       0: 0.3125
+position  0: -19.5; 16: -19.75 | 0: 1.75; 16: 1.75 | 0: -27.25; 16: -27.5
+rotation  0: -0.28125; 16: -0.28125 | 0: -0.21875; 16: -0.15625 | 0: 0; 16: 0
+fov       0: 0.5
 AC        0: 0
-AD        0: 0
+AD        0: 0.15
 AO        0: 0
-AT        0: 0
+AT        0: 0.5
 AP        0: 0.25
 
 scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328 while
-          # the view swings round from high on the left to low in front to the right.
+          # the view drifts from the left towards the front, a little above it.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -1 (ease); 1: -0.375 (ease); 16: -0.375
+AJ        0: -1 (ease); 1: -0.625 (ease); 16: -0.625
 AQ        0: 2
 AG        0: 0
 AN        0: 2 (ease); 2: 0 (ease); 16: 0.25 (ease)
 AI        0: 0.0625; 4: 0.015625
-position  0: -22; 5: -21.75; 11: -21.25; 16: -21 | 0: 1; 8: 0.9375; 16: 1 |
-          0: -26.5; 5: -26.75; 11: -27; 16: -27.25
-rotation  0: 0; 8: 0; 16: 0 | 0: 0.625; 8: 0.40625; 16: 0.21875 | 0: 0; 8: 0; 16: 0
-fov       0: 0.3125
+position  0: -21; 5: -20.875; 11: -20.75; 16: -20.625 | 0: 1.75; 8: 1.625; 16: 1.75 |
+          0: -27.25; 5: -27.25; 11: -27.375; 16: -27.5
+rotation  0: -0.28125; 8: -0.28125; 16: -0.28125 | 0: 0.21875; 8: 0.1875; 16: 0.125 | 0: 0; 8: 0; 16: 0
+fov       0: 0.5
 AC        0: 0
-AD        0: 0
+AD        0: 0.15
 AO        0: 0
-AT        0: 0
+AT        0: 0.5
 AP        0: 0.25
 
 scene 17 city  # 344 to 360: the last page, read close up, then the camera pulls back and up
@@ -293,18 +300,18 @@ scene 17 city  # 344 to 360: the last page, read close up, then the camera pulls
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -0.375
+AJ        0: -0.625
 AQ        0: 3
 AG        0: 0
 AN        0: 0 (ease); 8: 0.25 (ease); 12: 1 (ease); 13: 2.5; 14: 4 (ease); 15.5: 5
 AI        0: 0.015625; 16: 0.25 (ease)
-position  0: -20.25; 16: -19.75 | 0: 1; 16: 9 | 0: -27.5 (ease); 16: -52
-rotation  0: 0; 16: -0.0625 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
-fov       0: 0.28125
+position  0: -20.25; 16: -19.75 | 0: 1.75; 16: 9 | 0: -27.5 (ease); 16: -52
+rotation  0: -0.28125; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
+fov       0: 0.5
 AC        0: 0
-AD        0: 0.125
+AD        0: 0.15
 AO        0: 0
-AT        0: 0
+AT        0: 0.5
 AP        0: 0.25
 
 scene 18 city  # 360 to 391: the break. A flash on its first stab, then gliding above the
@@ -356,9 +363,10 @@ AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (
           14.5: -1 (hold); 15: 0
 AP        0: 0.25
 
-scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above a yard
-          # beside it we turn to follow. The buildings slice on the grid of quarter beats:
-          # hardest on the kicks, less on the snares, least on the metal hits.
+scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
+          # roofs beside it we turn to follow, the city below it in the frame. The buildings slice
+          # on the grid of quarter beats: hardest on the kicks, less on the snares, least on the
+          # metal hits.
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
@@ -381,7 +389,7 @@ AT
 AP        0: 0.25
 
 scene 22 city  # 440 to 472: the full band. Backing up the street ahead of the pair, rising;
-          # the crafts grow while the lens closes in and the city fades from 456.
+          # the crafts grow while the lens closes in; the city dims a little from 456.
 AR        0: 0
 AS        0: -180; 32: -20
 AK        0: 0
@@ -397,8 +405,8 @@ AO        0: 0
 AT        0: 0; 16: 0 (ease); 24: 0.125 (ease); 32: 0.25
 AP        0: 0.25; 32: 0.5 (ease)
 
-scene 23 city  # 472 to 488: the dark crafts, grown to full size, come up the street below us as
-          # we crane up; fade to black from 484 for the ring at 488.
+scene 23 city  # 472 to 488: the crafts, grown to full size and still glowing, fill the frame as
+          # they come up the street towards us; fade to black from 484 for the ring at 488.
 AR        0: 0
 AS        0: -60; 16: -10
 AK        0: 0
@@ -423,9 +431,10 @@ AO        0: 0
 AT        0: 0
 AP        0: 0
 
-scene 25 ring  # 504 to 560: opens from black on the last impact; the windows light up by the
-          # return home at 520, from where the crafts rise to 50 as the camera backs away and
-          # tilts up after them; fade to black from the last chord at 544 as the lanes end at 552.
+scene 25 ring  # 504 to 560: cuts in on the last impact; the windows light up by the return home
+          # at 520, from where the crafts rise to 50 as the camera backs away and tilts up after
+          # them; fade to black from 548 to 555 as the lanes end, and the picture comes back on
+          # the last snare at 558.
 position  0: -40; 28: -50; 56: -60 | 0: 6; 28: 12; 56: 20 | 0: -52; 28: -80; 56: -100
 rotation  0: 0.0625; 28: 0.0625; 56: 0.1875 | 0: 0.65625; 28: 0.5625; 56: 0.546875 | 0: 0; 28: 0; 56: 0
 fov       0: 0.28125
