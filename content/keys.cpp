@@ -66,12 +66,12 @@ position  0: -1.5 | 0: -1.75 | 0: 40
 rotation  0: 0.125 | 0: 0.25 | 0: 0.0625
 fov       0: 0.3125
 AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 
 scene 3 tunnel  # 64 to 92: onwards under rippling pipes. The lamps steady over the B chord
          # (72 to 80), flicker with the buzz pulses from 80.5, burn unsteady through the swell
-         # from 90 and stop flickering as it cuts at 92.
+         # from 90 and stop flickering as it cuts at 92. Bright lamps in a light haze (AD).
 AR        0: 0
 AH        0: 1
 AM        0: 0.5 (ease); 4.5: 0.25 (ease); 8: 0 (hold); 16: 0; 16.5: 1.25 (ease); 20: 1.5 (ease);
@@ -82,11 +82,12 @@ position  0: 1; 28: -1 | 0: -1 (ease); 28: 0.5 (ease) | 0: 40; 28: 76
 rotation  0: -0.0625 (ease); 28: 0.125 (ease) | 0: 0.125; 28: -0.25 | 0: 0; 28: 0.125
 fov       0: 0.25
 AC        0: 0
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 
 scene 4 tunnel  # 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
-         # on from 7 units ahead and above, against the lit water. Same cut as scene 2: open on the crash at 92, shut at 96.
+         # on from 7 units ahead and above, against the water under a bright lamp. Same cut as
+         # scene 2: open on the crash at 92, shut at 96.
 AR        0: -2
 AH        0: 1 (ease); 4: 0
 AM        0: 0
@@ -96,7 +97,7 @@ position  0: 0.75 | 0: 2 | 0: 127
 rotation  0: -0.27734375 | 0: 3.25 | 0: 0
 fov       0: 0.1875
 AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 
 scene 5 city  # 96 to 124: along the +x street between the traffic lanes at 4 and 12, towards
@@ -110,7 +111,7 @@ position  0: 16; 28: 72 | 0: 8; 28: 9 | 0: 0.25; 28: 0
 rotation  0: 0.125; 28: 0.1875 | 0: 1.5625; 28: 1.5 | 0: 0.0625; 28: -0.0625
 fov       0: 0.3125
 AC        0: 1 (ease); 1: 0 (ease); 27: 0 (ease); 28: 1
-AD        0: 0.1
+AD        0: 0.099609375
 AO        0: 0.5 (ease); 1: 0
 AT        0: 0
 AP        0: 0.25
@@ -147,7 +148,7 @@ AD        0: 0
 AO        0: 0
 
 scene 8 tunnel  # 200 to 208: a mirrored pair spirals towards us; we back away low over the
-         # water, looking up the tube.
+         # water under bright lamps, looking up the tube.
 AR        0: 2
 AH        0: 0
 AM        0: 0
@@ -157,7 +158,7 @@ position  0: 0.25; 8: -0.25 | 0: -1.25; 8: -1 | 0: 56; 8: 80
 rotation  0: 0.0625; 8: 0.09375 | 0: 3.125; 8: 3.1875 | 0: 0.125; 8: -0.125
 fov       0: 0.25
 AC        0: 0
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 
 scene 9 tunnel  # 208 to 216: low by the wall, the glowing pair seen from the side as it
@@ -179,7 +180,7 @@ scene 10 tunnel  # 216 to 224: from just above the water we look up as the glowi
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
-AS        0: 400; 2: 430; 4: 460; 6: 490; 8: 520
+AS        0: 400; 2: 432; 4: 460; 6: 488; 8: 520
 AK        0: 1
 position  0: 0; 4: 0.25; 8: 0 | 0: -2.625; 4: -2.5; 8: -2.625 | 0: 104; 4: 108; 8: 112
 rotation  0: 0.5; 4: 0.625; 8: 0.5 | 0: 0; 4: 0.125; 8: 0 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
@@ -189,7 +190,8 @@ AD        0: 0.125
 AO        0: 0
 
 scene 11 tunnel  # 224 to 232: backing away ahead of the glowing pair, strobing to white on the
-          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232.
+          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232;
+          # between the flashes a light haze (AD).
 AR        0: 3
 AH        0: 0
 AM        0: 2
@@ -199,13 +201,14 @@ position  0: 0; 8: 0.25 | 0: -0.5; 8: 0.5 | 0: 132; 8: 164
 rotation  0: 0.0625; 8: -0.0625 | 0: 3.15625; 8: 3.125 | 0: 0; 8: 0.5 (ease)
 fov       0: 0.3125
 AC        0: 0
-AD        0: 0.15 (hold); 1: 0.5; 1.5: 0.15 (hold); 3: 0.625; 3.5: 0.15 (hold); 5: 0.75; 5.5: 0.15 (hold);
-          6.5: 0.875; 6.75: 0.15 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
+AD        0: 0.150390625 (hold); 1: 0.5; 1.5: 0.150390625 (hold); 3: 0.625; 3.5: 0.150390625 (hold); 5: 0.75; 5.5: 0.150390625 (hold);
+          6.5: 0.875; 6.75: 0.150390625 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
 AO        0: 0
 
 scene 12 city  # 232 to 264: out of the white high over the -z street. The white falls away on
           # the crash at 232 and flashes again, smaller each time, on the snares at 233 to 241
-          # and on the crash at 248; a blink and a slide up out before the crash at 264.
+          # and on the crash at 248, settling on a light haze; a blink and a slide up out before
+          # the crash at 264.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -270,7 +273,7 @@ position  0: -19.5; 16: -19.75 | 0: 1.75; 16: 1.75 | 0: -27.25; 16: -27.5
 rotation  0: -0.28125; 16: -0.28125 | 0: -0.21875; 16: -0.15625 | 0: 0; 16: 0
 fov       0: 0.5
 AC        0: 0
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
@@ -285,18 +288,19 @@ AQ        0: 2
 AG        0: 0
 AN        0: 2 (ease); 2: 0 (ease); 16: 0.25 (ease)
 AI        0: 0.0625; 4: 0.015625
-position  0: -21; 5: -20.875; 11: -20.75; 16: -20.625 | 0: 1.75; 8: 1.625; 16: 1.75 |
-          0: -27.25; 5: -27.25; 11: -27.375; 16: -27.5
+position  0: -21; 5: -21; 11: -20.75; 16: -20.5 | 0: 1.75; 8: 1.625; 16: 1.75 |
+          0: -27.25; 5: -27.25; 11: -27.5; 16: -27.5
 rotation  0: -0.28125; 8: -0.28125; 16: -0.28125 | 0: 0.21875; 8: 0.1875; 16: 0.125 | 0: 0; 8: 0; 16: 0
 fov       0: 0.5
 AC        0: 0
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
 
-scene 17 city  # 344 to 360: the last page, read close up, then the camera pulls back and up
-          # while it flickers out with the stab at 352 and the kick roll from 356.
+scene 17 city  # 344 to 360: the last page, read from just above it (windows out, light haze),
+          # then the camera pulls back and up while it flickers out with the stab at 352 and the
+          # kick roll from 356.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -309,7 +313,7 @@ position  0: -20.25; 16: -19.75 | 0: 1.75; 16: 9 | 0: -27.5 (ease); 16: -52
 rotation  0: -0.28125; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
 fov       0: 0.5
 AC        0: 0
-AD        0: 0.15
+AD        0: 0.150390625
 AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
@@ -371,7 +375,7 @@ AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
-position  0: -30; 8: -28; 16: -26 | 0: 22; 8: 25; 16: 28 | 0: -175; 8: -170; 16: -165
+position  0: -30; 8: -28; 16: -26 | 0: 22; 8: 25; 16: 28 | 0: -176; 8: -170; 16: -164
 rotation  0: -0.5; 8: -0.3125; 16: -0.125 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
