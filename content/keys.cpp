@@ -54,74 +54,78 @@ AC        0: 0
 AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 
-scene 2 tunnel  # 60 to 64: still shot low over the water at a cross tunnel; the pipes start
-         # to ripple. Opens on the noise crash at 60, shuts as the buzz swell cuts at 64.
+scene 2 tunnel  # 60 to 64: still shot low over the water at a cross tunnel under bright
+         # lamps, in a light haze (AD); the pipes start to ripple. Opens on the noise crash at
+         # 60, shuts as the buzz swell cuts at 64.
 AR        0: 0
 AH        0: 0 (ease); 4: 1
 AM        0: 0.5
 AS        0: 0
-AK        0: 1
+AK        0: 4
 position  0: -1.5 | 0: -1.75 | 0: 40
 rotation  0: 0.125 | 0: 0.25 | 0: 0.0625
 fov       0: 0.3125
 AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
 
 scene 3 tunnel  # 64 to 92: onwards under rippling pipes. The lamps steady over the B chord
          # (72 to 80), flicker with the buzz pulses from 80.5, burn unsteady through the swell
-         # from 90 and stop flickering as it cuts at 92.
+         # from 90 and stop flickering as it cuts at 92. Bright lamps in a light haze (AD).
 AR        0: 0
 AH        0: 1
 AM        0: 0.5 (ease); 4.5: 0.25 (ease); 8: 0 (hold); 16: 0; 16.5: 1.25 (ease); 20: 1.5 (ease);
           24: 0.5 (ease); 26: 2 (hold); 28: 0
 AS        0: 0
-AK        0: 1
+AK        0: 4
 position  0: 1; 28: -1 | 0: -1 (ease); 28: 0.5 (ease) | 0: 40; 28: 76
 rotation  0: -0.0625 (ease); 28: 0.125 (ease) | 0: 0.125; 28: -0.25 | 0: 0; 28: 0.125
 fov       0: 0.25
 AC        0: 0
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
 
 scene 4 tunnel  # 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
-         # on from 7 units ahead and above, against the lit water. Same cut as scene 2: open on the crash at 92, shut at 96.
+         # on from 7 units ahead and above, against the water under a bright lamp. Same cut as
+         # scene 2: open on the crash at 92, shut at 96.
 AR        0: -2
 AH        0: 1 (ease); 4: 0
 AM        0: 0
 AS        0: 480
-AK        0: 2
+AK        0: 5
 position  0: 0.75 | 0: 2 | 0: 127
 rotation  0: -0.27734375 | 0: 3.25 | 0: 0
 fov       0: 0.1875
 AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
 
-scene 5 city  # 96 to 124: down the +z street between the traffic lanes at 4 and 12, the
-         # traffic coming at us. Slides open on the crash at 96; a blink before the crash at 124.
+scene 5 city  # 96 to 124: along the +x street between the traffic lanes at 4 and 12, towards
+         # the glow of the sky, the traffic coming at us; a light haze (AD). Slides open on the
+         # crash at 96; a blink before the crash at 124.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: 0; 28: 0.25 | 0: 7.5; 28: 8.5 | 0: 16; 28: 72
-rotation  0: -0.0625; 28: 0.0625 | 0: 0; 28: 0.0625 | 0: 0.0625; 28: -0.0625
+position  0: 16; 28: 72 | 0: 8; 28: 9 | 0: 0.25; 28: 0
+rotation  0: 0.125; 28: 0.1875 | 0: 1.5625; 28: 1.5 | 0: 0.0625; 28: -0.0625
 fov       0: 0.3125
 AC        0: 1 (ease); 1: 0 (ease); 27: 0 (ease); 28: 1
-AD        0: 0
+AD        0: 0.099609375
 AO        0: 0.5 (ease); 1: 0
 AT        0: 0
 AP        0: 0.25
 
 scene 6 city  # 124 to 168: over the +x street between the lanes at 12 and 20, just above the
-         # roofs. Opens on the crash at 124; dims through the riser from 160; the picture
-         # jumps on the two pickup kicks (165.5, 167) and slides away into the drive at 168.
+         # roofs, looking down enough to keep the sky to the quiet music's level. Opens on the
+         # crash at 124; dims through the riser from 160; the picture jumps on the two pickup
+         # kicks (165.5, 167) and slides away into the drive at 168.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -0.5
-rotation  0: -0.1875; 44: -0.0625 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
+rotation  0: -0.3125; 44: -0.1875 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov       0: 0.34375
 AC        0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
 AD        0: 0
@@ -129,13 +133,13 @@ AO        0: 0 (hold); 41.5: -0.125 (hold); 43: -0.25; 44: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 7 tunnel  # 168 to 200: the drive. Backing down the tube ahead of one swaying craft that
-         # chases us 8 to 10 units away, seen from above against the lit water.
-AR        0: 1
+scene 7 tunnel  # 168 to 200: the drive opens onto light: backing down the tube ahead of the
+         # glowing pair that chases us 8 to 10 units away, seen from above against the lit water.
+AR        0: 3
 AH        0: 0
 AM        0: 0.25
 AS        0: 16; 16: 200; 32: 400
-AK        0: 1
+AK        0: 1.5
 position  0: 0.5; 32: -0.5 | 0: 2; 32: 1.75 | 0: 12; 32: 108
 rotation  0: -0.21875; 32: -0.1875 | 0: 3.15625; 32: 3.125 | 0: -0.0625 (ease); 32: 0.0625 (ease)
 fov       0: 0.28125
@@ -144,64 +148,67 @@ AD        0: 0
 AO        0: 0
 
 scene 8 tunnel  # 200 to 208: a mirrored pair spirals towards us; we back away low over the
-         # water, looking up the tube.
+         # water under bright lamps, looking up the tube.
 AR        0: 2
 AH        0: 0
 AM        0: 0
 AS        0: 176; 8: 272
-AK        0: 2
+AK        0: 5
 position  0: 0.25; 8: -0.25 | 0: -1.25; 8: -1 | 0: 56; 8: 80
 rotation  0: 0.0625; 8: 0.09375 | 0: 3.125; 8: 3.1875 | 0: 0.125; 8: -0.125
 fov       0: 0.25
 AC        0: 0
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
 
-scene 9 tunnel  # 208 to 216: the pair glows; from low by the wall we watch it come on.
+scene 9 tunnel  # 208 to 216: low by the wall, the glowing pair seen from the side as it
+         # comes up the tube and passes us; the view swings after it.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
-AS        0: 256; 8: 384
+AS        0: 320; 8: 480
 AK        0: 1
-position  0: -2; 8: -1.5 | 0: -1.5; 8: -1.25 | 0: 100; 8: 104
-rotation  0: 0.046875; 8: 0.15234375 | 0: 3.0625; 8: 2.96875 | 0: 0; 8: 0.0625
+position  0: -2.5; 8: -2.5 | 0: -1.25; 8: -1.125 | 0: 100; 8: 102
+rotation  0: 0.125; 8: 0.0625 | 0: 2.75; 8: 0.625 | 0: 0; 8: 0.0625
 fov       0: 0.25
 AC        0: 0
-AD        0: 0
+AD        0: 0.125
 AO        0: 0
 
-scene 10 tunnel  # 216 to 224: the glowing pair closes in on us, braking from 32 to 10 units
-          # away, while the view rolls.
+scene 10 tunnel  # 216 to 224: from just above the water we look up as the glowing pair
+          # overtakes us along the crown and flies on ahead, while the view rolls.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
-AS        0: 288; 2: 320; 4: 352; 6: 376; 8: 392
+AS        0: 400; 2: 432; 4: 460; 6: 488; 8: 520
 AK        0: 1
-position  0: 0.5; 4: 0; 8: -0.5 | 0: -0.5; 4: 0.25; 8: 0 | 0: 104; 4: 106; 8: 108
-rotation  0: 0.0625; 4: -0.0625; 8: 0 | 0: 3.15625; 4: 3.28125; 8: 3.15625 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
+position  0: 0; 4: 0.25; 8: 0 | 0: -2.625; 4: -2.5; 8: -2.625 | 0: 104; 4: 108; 8: 112
+rotation  0: 0.5; 4: 0.625; 8: 0.5 | 0: 0; 4: 0.125; 8: 0 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
 fov       0: 0.28125
 AC        0: 0
-AD        0: 0
+AD        0: 0.125
 AO        0: 0
 
 scene 11 tunnel  # 224 to 232: backing away ahead of the glowing pair, strobing to white on the
-          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232.
+          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232;
+          # between the flashes a light haze (AD).
 AR        0: 3
 AH        0: 0
 AM        0: 2
-AS        0: 480; 8: 608
-AK        0: 1
+AS        0: 496; 8: 624
+AK        0: 1.5
 position  0: 0; 8: 0.25 | 0: -0.5; 8: 0.5 | 0: 132; 8: 164
 rotation  0: 0.0625; 8: -0.0625 | 0: 3.15625; 8: 3.125 | 0: 0; 8: 0.5 (ease)
 fov       0: 0.3125
 AC        0: 0
-AD        0: 0 (hold); 1: 0.5; 1.5: 0 (hold); 3: 0.625; 3.5: 0 (hold); 5: 0.75; 5.5: 0 (hold);
-          6.5: 0.875; 6.75: 0 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
+AD        0: 0.150390625 (hold); 1: 0.5; 1.5: 0.150390625 (hold); 3: 0.625; 3.5: 0.150390625 (hold); 5: 0.75; 5.5: 0.150390625 (hold);
+          6.5: 0.875; 6.75: 0.150390625 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
 AO        0: 0
 
 scene 12 city  # 232 to 264: out of the white high over the -z street. The white falls away on
           # the crash at 232 and flashes again, smaller each time, on the snares at 233 to 241
-          # and on the crash at 248; a blink and a slide up out before the crash at 264.
+          # and on the crash at 248, settling on a light haze; a blink and a slide up out before
+          # the crash at 264.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -210,23 +217,24 @@ position  0: -4; 32: 3 | 0: 30 (ease); 32: 24 (ease) | 0: -120; 32: -40
 rotation  0: -0.3125; 32: -0.1875 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov       0: 0.3125
 AC        31: 0 (ease); 32: 1
-AD        0: 1; 0.75: 0 (hold); 1: 0.75; 1.5: 0 (hold); 3: 0.625; 3.5: 0 (hold); 5: 0.5; 5.5: 0 (hold);
-          7: 0.375; 7.5: 0 (hold); 9: 0.25; 9.5: 0 (hold); 16: 0.5; 16.5: 0.125 (ease); 17: 0 (ease)
+AD        0: 1; 0.75: 0.125 (hold); 1: 0.75; 1.5: 0.125 (hold); 3: 0.625; 3.5: 0.125 (hold); 5: 0.5;
+          5.5: 0.125 (hold); 7: 0.375; 7.5: 0.125 (hold); 9: 0.25; 9.5: 0.125 (hold); 16: 0.5; 16.5: 0.125 (ease); 17: 0.125 (ease)
 AO        31: 0; 32: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
 
-scene 13 city  # 264 to 296: low in the -x street, the traffic passing overhead. Slides up in
+scene 13 city  # 264 to 296: low in the -x street, backing away from the glow over the centre,
+          # the traffic passing overhead. Slides up in
           # on the crash at 264; fades to black through the break (288 to 296) for the drop.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: -24; 32: -88 | 0: 1.25; 32: 1.5 | 0: 0; 32: 0.25
-rotation  0: 0.125; 32: 0.1875 | 0: -1.5625; 32: -1.5625 | 0: 0; 32: 0.0625
+rotation  0: 0.125; 32: 0.1875 | 0: 1.5625; 32: 1.5625 | 0: 0; 32: 0.0625
 fov       0: 0.28125
 AC        24: 0 (ease); 32: 1 (ease)
-AD        0: 0
+AD        0: 0.125
 AO        0: 0.5 (ease); 1: 0
 AT        0: 0
 AP        0: 0.25
@@ -249,63 +257,65 @@ AO        0: -0.5; 0.5: 0 (ease)
 AT        0: 0 (ease)
 AP        0: 0 (ease)
 
-scene 15 city  # 312 to 328: the second page. Circling inside the ring of crystals about 5 from
-          # the screen; the jitter of the impact at 312 settles, the page flickers on the stab at 320.
+scene 15 city  # 312 to 328: the second page, read from a little above and to the right with the
+          # windows out (AT .5) behind it and a light haze (AD); the screen stays low (AJ) so
+          # that its glyphs are no wider than tall. The jitter of the impact at 312 settles, the
+          # page flickers on the stab at 320.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: 0
+AJ        0: -0.625
 AQ        0: 1
 AG        0: 0.5 (ease); 2: 0
-AN        0: 2 (ease); 2: 0 (hold); 8: 1.5; 10: 0.25 (ease); 16: 1 (ease)
+AN        0: 2 (ease); 2: 0 (hold); 8: 1.5; 10: 0.25 (ease); 16: 0.5 (ease)
 AI        0: 0.0625; 4: 0.015625
-position  0: -16.75; 16: -23 | 0: 1.5; 16: 1.75 | 0: -28; 16: -28.5
-rotation  0: -0.09375; 16: -0.140625 | 0: -0.71875 (ease); 16: 0.546875 (ease) | 0: 0; 16: 0
-fov       0: 0.3125
+position  0: -19.5; 16: -19.75 | 0: 1.75; 16: 1.75 | 0: -27.25; 16: -27.5
+rotation  0: -0.28125; 16: -0.28125 | 0: -0.21875; 16: -0.15625 | 0: 0; 16: 0
+fov       0: 0.5
 AC        0: 0
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
-AT        0: 0
+AT        0: 0.5
 AP        0: 0.25
 
 scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328 while
-          # the view swings round from high on the left to low in front to the right.
+          # the view drifts from the left towards the front, a little above it.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -0.5 (ease); 1: 0 (ease); 16: 0
+AJ        0: -1 (ease); 1: -0.625 (ease); 16: -0.625
 AQ        0: 2
 AG        0: 0
-AN        0: 2 (ease); 2: 0.25 (ease); 16: 0.5 (ease)
+AN        0: 2 (ease); 2: 0 (ease); 16: 0.25 (ease)
 AI        0: 0.0625; 4: 0.015625
-position  0: -23.25; 5: -21.75; 11: -18.75; 16: -17 | 0: 3; 8: 1.5; 16: 2.5 |
-          0: -28.5; 5: -28.25; 11: -28.25; 16: -28
-rotation  0: -0.359375; 8: -0.1171875; 16: -0.28125 | 0: 0.59375; 8: 0; 16: -0.6875 |
-          0: 0; 8: 0.0625; 16: 0
-fov       0: 0.3125
+position  0: -21; 5: -21; 11: -20.75; 16: -20.5 | 0: 1.75; 8: 1.625; 16: 1.75 |
+          0: -27.25; 5: -27.25; 11: -27.5; 16: -27.5
+rotation  0: -0.28125; 8: -0.28125; 16: -0.28125 | 0: 0.21875; 8: 0.1875; 16: 0.125 | 0: 0; 8: 0; 16: 0
+fov       0: 0.5
 AC        0: 0
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
-AT        0: 0
+AT        0: 0.5
 AP        0: 0.25
 
-scene 17 city  # 344 to 360: the last page, read close up, then the camera pulls back and up
-          # while it flickers out with the stab at 352 and the kick roll from 356.
+scene 17 city  # 344 to 360: the last page, read from just above it (windows out, light haze),
+          # then the camera pulls back and up while it flickers out with the stab at 352 and the
+          # kick roll from 356.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: 0
+AJ        0: -0.625
 AQ        0: 3
 AG        0: 0
-AN        0: 0 (ease); 8: 0.5 (ease); 12: 1 (ease); 13: 2.5; 14: 4 (ease); 15.5: 5
+AN        0: 0 (ease); 8: 0.25 (ease); 12: 1 (ease); 13: 2.5; 14: 4 (ease); 15.5: 5
 AI        0: 0.015625; 16: 0.25 (ease)
-position  0: -20.25; 16: -19.75 | 0: 2; 16: 9 | 0: -29 (ease); 16: -52
-rotation  0: -0.1875; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
-fov       0: 0.28125
+position  0: -20.25; 16: -19.75 | 0: 1.75; 16: 9 | 0: -27.5 (ease); 16: -52
+rotation  0: -0.28125; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
+fov       0: 0.5
 AC        0: 0
-AD        0: 0
+AD        0: 0.150390625
 AO        0: 0
-AT        0: 0
+AT        0: 0.5
 AP        0: 0.25
 
 scene 18 city  # 360 to 391: the break. A flash on its first stab, then gliding above the
@@ -332,7 +342,7 @@ AS        0: -250; 8: -160; 17: -64
 AK        0: 1
 AJ        0: -2
 position  0: 3; 8: 2; 17: 3 | 0: 17; 8: 16; 17: 18 | 0: -220; 6: -150; 12: -86; 17: -34
-rotation  0: -0.3125; 17: -0.34375 | 0: 3.25; 17: 3.21875 | 0: 0.0625; 17: -0.0625
+rotation  0: -0.125; 17: -0.1875 | 0: 3.25; 17: 3.21875 | 0: 0.0625; 17: -0.0625
 fov       0: 0.25
 AC        0: 0
 AD        0: 0
@@ -347,7 +357,7 @@ AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
 position  0: 0.75; 8: 0; 16: -0.75 | 0: 20; 8: 16; 16: 12 | 0: -190; 8: -104; 16: -10
-rotation  0: -0.40625; 8: -0.34375; 16: -0.25 | 0: 3.1875; 8: 3.15625; 16: 3.125 | 0: 0; 8: 0.125; 16: 0
+rotation  0: -0.1875; 8: -0.15625; 16: -0.125 | 0: 3.1875; 8: 3.15625; 16: 3.125 | 0: 0; 8: 0.125; 16: 0
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
@@ -357,15 +367,16 @@ AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (
           14.5: -1 (hold); 15: 0
 AP        0: 0.25
 
-scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above a yard
-          # beside it we turn to follow. The buildings slice on the grid of quarter beats:
-          # hardest on the kicks, less on the snares, least on the metal hits.
+scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
+          # roofs beside it we turn to follow, the city below it in the frame. The buildings slice
+          # on the grid of quarter beats: hardest on the kicks, less on the snares, least on the
+          # metal hits.
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
-position  0: -14; 8: -13; 16: -12 | 0: 16; 8: 20; 16: 22 | 0: -152; 8: -148; 16: -144
-rotation  0: -0.15625; 8: 0.234375; 16: 0.40234375 | 0: 2.875; 8: 2; 16: 0.3125 | 0: 0; 8: -0.125; 16: 0
+position  0: -30; 8: -28; 16: -26 | 0: 22; 8: 25; 16: 28 | 0: -176; 8: -170; 16: -164
+rotation  0: -0.5; 8: -0.3125; 16: -0.125 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0
@@ -382,35 +393,35 @@ AT
 AP        0: 0.25
 
 scene 22 city  # 440 to 472: the full band. Backing up the street ahead of the pair, rising;
-          # the crafts grow while the lens closes in and the city fades from 456.
+          # the crafts grow while the lens closes in; the city dims a little from 456.
 AR        0: 0
 AS        0: -180; 32: -20
 AK        0: 0
 AJ        0: -2
 position  0: 0.5; 10: 0; 22: -0.5; 32: 0 | 0: 10; 10: 12; 22: 15; 32: 18 |
           0: -160; 10: -104; 22: -40; 32: 4
-rotation  0: -0.3125; 10: -0.34375; 22: -0.375; 32: -0.4375 | 0: 3.15625; 10: 3.125; 22: 3.1875; 32: 3.15625 |
+rotation  0: -0.0625; 10: -0.09375; 22: -0.125; 32: -0.15625 | 0: 3.15625; 10: 3.125; 22: 3.1875; 32: 3.15625 |
           0: 0; 10: 0.0625; 22: -0.0625; 32: 0
 fov       0: 0.3125; 32: 0.1875 (ease)
 AC        0: 0
-AD        0: 0
+AD        0: 0.125
 AO        0: 0
-AT        0: 0; 16: 0 (ease); 24: 0.375 (ease); 32: 0.5
+AT        0: 0; 16: 0 (ease); 24: 0.125 (ease); 32: 0.25
 AP        0: 0.25; 32: 0.5 (ease)
 
-scene 23 city  # 472 to 488: the dark crafts, grown to full size, come up the street below us as
-          # we crane up; fade to black from 484 for the ring at 488.
+scene 23 city  # 472 to 488: the crafts, grown to full size and still glowing, fill the frame as
+          # they come up the street towards us; fade to black from 484 for the ring at 488.
 AR        0: 0
 AS        0: -60; 16: -10
 AK        0: 0
 AJ        0: -2
-position  0: 0.5; 16: 0 | 0: 4 (ease); 16: 30 | 0: 12; 16: 4
-rotation  0: -0.0625; 16: -0.875 | 0: 3.15625; 16: 3.15625 | 0: 0; 16: 0.25
-fov       0: 0.3125
+position  0: 0.5; 16: 0.25 | 0: 4 (ease); 16: 5 | 0: -36; 16: 4
+rotation  0: -0.125; 16: -0.125 | 0: 3.15625; 16: 3.125 | 0: 0; 16: 0.0625
+fov       0: 0.25
 AC        12: 0 (ease); 16: 1 (ease)
-AD        0: 0
+AD        0: 0.125
 AO        0: 0
-AT        0: 0.5; 16: 1 (ease)
+AT        0: 0; 16: 0.25 (ease)
 AP        0: 0.5; 16: 1 (ease)
 
 scene 24 ring  # 488 to 504: back at the towers, their windows dark; only the roof lights and the
@@ -424,13 +435,14 @@ AO        0: 0
 AT        0: 0
 AP        0: 0
 
-scene 25 ring  # 504 to 560: opens from black on the last impact; the windows light up by the
-          # return home at 520, from where the crafts rise to 50 as the camera backs away and
-          # tilts up after them; fade to black from the last chord at 544 as the lanes end at 552.
+scene 25 ring  # 504 to 560: cuts in on the last impact; the windows light up by the return home
+          # at 520, from where the crafts rise to 50 as the camera backs away and tilts up after
+          # them; fade to black from 548 to 555 as the lanes end, and the picture comes back on
+          # the last snare at 558.
 position  0: -40; 28: -50; 56: -60 | 0: 6; 28: 12; 56: 20 | 0: -52; 28: -80; 56: -100
 rotation  0: 0.0625; 28: 0.0625; 56: 0.1875 | 0: 0.65625; 28: 0.5625; 56: 0.546875 | 0: 0; 28: 0; 56: 0
 fov       0: 0.28125
-AC        0: 1 (ease); 1: 0 (ease); 40: 0 (ease); 50: 1 (ease)
+AC        0: 0; 44: 0 (ease); 51: 1 (hold); 54: 0.125 (ease)
 AD        0: 0
 AO        0: 0
 AT        0: 0 (ease); 16: 1 (ease)

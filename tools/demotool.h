@@ -65,7 +65,7 @@ bool commitOutput(const std::string& temporary, const std::string& path, bool ok
 template <typename Write>
 bool writeOutput(const std::string& path, Write write, std::string* error);
 
-// Writes 8-bit RGB or RGBA rows, top row first. Returns false with a message.
+// Writes 8-bit grey (1 channel), RGB (3) or RGBA (4) rows, top row first. Returns false with a message.
 bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
               std::string* error = nullptr);
 

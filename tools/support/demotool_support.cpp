@@ -147,8 +147,8 @@ bool encodePng(FILE* file, int width, int height, int channels, const uint8_t* p
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8,
-               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  const int colourType = channels == 4 ? PNG_COLOR_TYPE_RGBA : channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)

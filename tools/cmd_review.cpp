@@ -1,0 +1,459 @@
+// demotool review: the picture report.
+//
+//   review [--size WxH] [--from B] [--to B] [--every BEATS] [--offset F]
+//          [--song FILE.wav] [--ocr-every BEATS] [--ocr-dir DIR] [--sheet FILE.png]
+//
+// Renders the final picture at from + offset, from + offset + every, ... below
+// `to` (default: the middle of every beat of the show, 0.5 to 559.5) at a small
+// size (default 160x90) and prints:
+//   - per scene: frames measured, the median and the 10th and 90th percentiles
+//     of the luma of all its pixels (Rec. 709 weights on the 8-bit picture,
+//     0 to 255), the median over the middle third of the scene, the share of
+//     near-black pixels (luma < 8) and the number of dark frames (more than
+//     60 % of their pixels near black);
+//   - every dark frame outside scenes 0 and 1 with the grade's fade to black
+//     (1 - (1 - AC)^2) and slide (AO) at its time: a frame is a designed fade
+//     when the fade is at least .5 or the picture slides;
+//   - per 8-beat block the mean frame luma and the song's RMS level, and the
+//     Pearson correlation of the two over the blocks measured (the song is
+//     rendered, or read from --song, a 16-bit stereo 44100 Hz WAV of it);
+//   - for the scenes that show the text screen (those with an AQ track), the
+//     words tesseract reads on the final 1280x720 frame in grey at their start
+//     + offset, + ocr-every, ... and how many of the page's words it got right.
+// --sheet writes a contact sheet of the measured frames, sixteen beats to a
+// row, each labelled with its beat, scene and median luma, with a bar under
+// the dark ones (red: not a designed fade; blue: a designed fade). --ocr-dir
+// keeps the grey frames given to tesseract. --ocr-every 0 skips the OCR.
+//
+// The OCR frames are rendered by a child process with its own 1280x720
+// context while this process measures at the small size.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/font_text.h"
+#include "content/strings.h"
+#include "content/timeline_data.h"
+#include "player/timeline.h"
+#include "synth/synth.h"
+#include "tools/demotool.h"
+#include "tools/frame_render.h"
+#include "tools/review_stats.h"
+
+namespace {
+
+constexpr double kFramesPerBeat = 15120.0;
+constexpr int kDarkLevel = 8;            // a pixel under this luma is near black
+constexpr double kDarkFrameShare = 0.6;  // a frame with more near-black pixels is dark
+constexpr int kBlockBeats = 8;
+// StringTable slots of the uniforms the report reads.
+constexpr int32_t kSlotAC = uniformSlot("AC", 2), kSlotAO = uniformSlot("AO", 2), kSlotAQ = uniformSlot("AQ", 2);
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The value of the scene's track for a uniform at the time last evaluated,
+// or `fallback` when the scene has no such track.
+float trackValue(int scene, int uniformSlot, float fallback) {
+  for (int j = 0; j < timeline::trackCount(scene); ++j)
+    if (timeline::sceneTrack(scene, j).uniformSlot == uniformSlot) return timeline::trackValues[j][0];
+  return fallback;
+}
+
+bool hasTrack(int scene, int uniformSlot) {
+  for (int j = 0; j < timeline::trackCount(scene); ++j)
+    if (timeline::sceneTrack(scene, j).uniformSlot == uniformSlot) return true;
+  return false;
+}
+
+struct FrameResult {
+  float beat = 0;
+  int scene = 0;
+  double meanLuma = 0;
+  int medianLuma = 0;
+  double darkShare = 0;
+  float fadeToBlack = 0;  // 1 - (1 - AC)^2
+  float slide = 0;        // AO
+};
+
+bool isDark(const FrameResult& f) { return f.darkShare > kDarkFrameShare; }
+bool isDesignedFade(const FrameResult& f) { return f.fadeToBlack >= 0.5f || f.slide != 0.0f; }
+
+struct SceneResult {
+  int frames = 0, darkFrames = 0;
+  review::LumaHistogram all{}, middle{};
+};
+
+// ---------------------------------------------------------------------------
+// The song
+
+// Reads the samples of a 16-bit stereo 44100 Hz PCM WAV file.
+bool readWav(const std::string& path, std::vector<int16_t>& samples, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return error = "cannot read " + path, false;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  auto le = [&](size_t at, int count) {
+    uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[at + size_t(i)];
+    return v;
+  };
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(&bytes[8], "WAVE", 4) != 0)
+    return error = path + " is not a WAV file", false;
+  bool formatOk = false;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const uint32_t size = le(at + 4, 4);
+    if (at + 8 + size > bytes.size()) break;
+    if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16)
+      formatOk = le(at + 8, 2) == 1 && le(at + 10, 2) == 2 && le(at + 12, 4) == 44100 && le(at + 22, 2) == 16;
+    if (std::memcmp(&bytes[at], "data", 4) == 0) {
+      if (!formatOk) return error = path + " is not 16-bit stereo PCM at 44100 Hz", false;
+      samples.resize(size / 2);
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(le(at + 8 + 2 * i, 2));
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return error = path + " has no sample data", false;
+}
+
+// ---------------------------------------------------------------------------
+// OCR of the text screen
+
+struct OcrResult {
+  float beat = 0;
+  int scene = 0, page = 0;
+  review::WordScore score;
+  std::string read;  // the text read, on one line
+};
+
+std::string pageText(int page) {
+  std::string text;
+  for (int row = 0; row < fonttext::kRows; ++row) text += std::string(fonttext::Pages[page][row]) + "\n";
+  return text;
+}
+
+std::string runTesseract(const std::string& image) {
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image + "' stdout 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  for (char& c : out)
+    if (c == '\n' || c == '\r' || c == '\f' || c == '\t' || c == '|') c = ' ';
+  const size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');
+  return first == std::string::npos ? "" : out.substr(first, last - first + 1);
+}
+
+// In a child process: renders each beat at 1280x720, reads it with tesseract
+// and writes one line per beat to `resultPath`: beat, page, words right, words,
+// text read. Exits without returning.
+[[noreturn]] void ocrChild(const std::vector<float>& beats, const std::string& dir, const std::string& resultPath) {
+  FILE* out = std::fopen(resultPath.c_str(), "w");
+  if (!out) _exit(1);
+  framerender::Renderer renderer(1280, 720);
+  std::vector<uint8_t> grey(size_t(1280) * 720);
+  for (float beat : beats) {
+    int scene = 0;
+    const framerender::Picture picture = renderer.render(beat, framerender::finalStage(), &scene);
+    const int page = int(trackValue(scene, kSlotAQ, 0));
+    for (size_t i = 0; i < grey.size(); ++i) {
+      const uint8_t* p = &picture.rgb[3 * i];
+      grey[i] = uint8_t(std::clamp(std::lround(review::luma709(p[0], p[1], p[2])), 0L, 255L));
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/ocr-%06.2f.png", double(beat));
+    const std::string image = dir + name;
+    std::string read;
+    if (demotool::writePng(image, 1280, 720, 1, grey.data())) read = runTesseract(image);
+    const review::WordScore score = review::scoreWords(pageText(page), read);
+    std::fprintf(out, "%.9g %d %d %d %d %s\n", double(beat), scene, page, score.right, score.total, read.c_str());
+    std::fflush(out);
+  }
+  std::fclose(out);
+  _exit(0);
+}
+
+std::vector<OcrResult> readOcrResults(const std::string& path) {
+  std::vector<OcrResult> results;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return results;
+  char line[8192];
+  while (std::fgets(line, sizeof line, f)) {
+    OcrResult r;
+    int consumed = 0;
+    if (std::sscanf(line, "%f %d %d %d %d %n", &r.beat, &r.scene, &r.page, &r.score.right, &r.score.total,
+                    &consumed) < 5)
+      continue;
+    r.read = line + consumed;
+    while (!r.read.empty() && (r.read.back() == '\n' || r.read.back() == ' ')) r.read.pop_back();
+    results.push_back(r);
+  }
+  std::fclose(f);
+  return results;
+}
+
+bool tesseractAvailable() { return std::system("command -v tesseract >/dev/null 2>&1") == 0; }
+
+// ---------------------------------------------------------------------------
+// The contact sheet
+
+constexpr int kSheetColumns = 16, kSheetGap = 2, kBarHeight = 3;
+
+void placeOnSheet(framerender::Picture& sheet, size_t index, framerender::Picture frame, const FrameResult& result) {
+  char label[48];
+  std::snprintf(label, sizeof label, "B%g S%d Y%d", double(result.beat), result.scene, result.medianLuma);
+  framerender::drawLabel(frame, 0, 0, label, std::max(1, frame.height / 90));
+  if (isDark(result)) {
+    const uint8_t colour[3] = {uint8_t(isDesignedFade(result) ? 40 : 230), 40,
+                               uint8_t(isDesignedFade(result) ? 230 : 40)};
+    for (int y = frame.height - kBarHeight; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) std::memcpy(frame.at(x, y), colour, 3);
+  }
+  const int ox = kSheetGap + int(index % kSheetColumns) * (frame.width + kSheetGap);
+  const int oy = kSheetGap + int(index / kSheetColumns) * (frame.height + kSheetGap);
+  for (int y = 0; y < frame.height; ++y) std::memcpy(sheet.at(ox, oy + y), frame.at(0, y), size_t(frame.width) * 3);
+}
+
+// ---------------------------------------------------------------------------
+// The report
+
+void printScenes(const std::vector<SceneResult>& scenes) {
+  std::printf("\nper scene (luma 0-255, Rec. 709; dark: luma < %d; dark frame: more than %.0f %% dark)\n", kDarkLevel,
+              100 * kDarkFrameShare);
+  std::printf("scene kind    beats      frames median  p10  p90  middle-third-median  dark%%  dark-frames\n");
+  for (int s = 0; s < timeline::kSceneCount; ++s) {
+    const SceneResult& r = scenes[size_t(s)];
+    if (r.frames == 0) continue;
+    const std::string middle =
+        review::total(r.middle) ? std::to_string(review::percentile(r.middle, 0.5)) : std::string("-");
+    std::printf("%5d %-6s %5g-%-5g %6d %6d %4d %4d %20s %6.1f %12d\n", s, framerender::sceneKind(s).c_str(),
+                double(showdata::sceneStarts[s]), double(showdata::sceneStarts[s + 1]), r.frames,
+                review::percentile(r.all, 0.5), review::percentile(r.all, 0.1), review::percentile(r.all, 0.9),
+                middle.c_str(), 100 * review::shareBelow(r.all, kDarkLevel), r.darkFrames);
+  }
+}
+
+void printDarkFrames(const std::vector<FrameResult>& frames) {
+  int counted = 0, dark = 0, undesigned = 0;
+  for (const FrameResult& f : frames) {
+    if (f.scene <= 1) continue;
+    ++counted;
+    if (isDark(f)) ++dark, undesigned += isDesignedFade(f) ? 0 : 1;
+  }
+  std::printf("\ndark frames outside scenes 0 and 1: %d of %d (%.1f %%), %d of them not a designed fade\n", dark,
+              counted, counted ? 100.0 * dark / counted : 0.0, undesigned);
+  if (dark == 0) return;
+  std::printf(" beat  scene  dark%%  fade-to-black  slide  designed\n");
+  for (const FrameResult& f : frames)
+    if (f.scene > 1 && isDark(f))
+      std::printf("%5g %6d %6.1f %14.3f %6.3f  %s\n", double(f.beat), f.scene, 100 * f.darkShare,
+                  double(f.fadeToBlack), double(f.slide), isDesignedFade(f) ? "fade" : "NO");
+}
+
+void printEnergy(const std::vector<FrameResult>& frames, const std::vector<int16_t>& song) {
+  const size_t songFrames = song.size() / 2;
+  const int blocks = int(timeline::kEndBeat) / kBlockBeats;
+  std::vector<double> lumas, levels;
+  std::printf("\nper %d-beat block: mean frame luma and the song's RMS level\n", kBlockBeats);
+  std::printf("block  beats     luma   rms(dBFS)\n");
+  for (int b = 0; b < blocks; ++b) {
+    double sum = 0;
+    int n = 0;
+    for (const FrameResult& f : frames)
+      if (int(f.beat) / kBlockBeats == b) sum += f.meanLuma, ++n;
+    if (n == 0) continue;
+    const size_t first = size_t(b * kBlockBeats * kFramesPerBeat);
+    const size_t end = std::min(songFrames, size_t((b + 1) * kBlockBeats * kFramesPerBeat));
+    const double rms = review::rmsOf(song.data(), std::min(first, end), end);
+    lumas.push_back(sum / n);
+    levels.push_back(rms);
+    std::printf("%5d %3d-%-3d %8.1f %9.1f\n", b, b * kBlockBeats, (b + 1) * kBlockBeats, sum / n,
+                rms > 0 ? 20 * std::log10(rms) : -999.0);
+  }
+  std::printf("correlation of block luma with block RMS: %.3f over %zu blocks\n", review::pearson(lumas, levels),
+              lumas.size());
+}
+
+void printOcr(const std::vector<OcrResult>& results) {
+  std::printf("\nOCR of the text screen (tesseract, final 1280x720 frame in grey)\n");
+  std::printf(" beat  scene page  right  read\n");
+  for (const OcrResult& r : results)
+    std::printf("%5g %6d %4d %3d/%-3d %s\n", double(r.beat), r.scene, r.page, r.score.right, r.score.total,
+                r.read.c_str());
+  for (int page = 0; page < fonttext::kPages; ++page) {
+    int measured = 0, good = 0;
+    std::string beats;
+    for (const OcrResult& r : results)
+      if (r.page == page) {
+        ++measured;
+        if (r.score.share() >= 0.9) {
+          ++good;
+          char b[16];
+          std::snprintf(b, sizeof b, " %g", double(r.beat));
+          beats += b;
+        }
+      }
+    if (measured)
+      std::printf("page %d: %d of %d beats with at least 90 %% of the words right:%s\n", page, good, measured,
+                  beats.c_str());
+  }
+}
+
+int runReview(int argc, char** argv) {
+  demotool::Options options(argc, argv);
+  if (!options.ok() ||
+      !options.onlyKnown({"size", "from", "to", "every", "offset", "song", "ocr-every", "ocr-dir", "sheet"}))
+    return demotool::fail(options.error());
+  int width = 160, height = 90;
+  if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
+  const double from = options.number("from", 0), to = options.number("to", timeline::kEndBeat);
+  const double every = options.number("every", 1), offset = options.number("offset", 0.5);
+  const double ocrEvery = options.number("ocr-every", 1);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (!(from >= 0 && from < to && every > 0 && offset >= 0 && ocrEvery >= 0))
+    return demotool::fail("need 0 <= --from < --to, --every > 0, --offset >= 0 and --ocr-every >= 0");
+  if (width * height > 1280 * 720) return demotool::fail("--size must not exceed 1280x720");
+  std::string error;
+  const std::string sheetPath = options.get("sheet");
+  if (!sheetPath.empty() && !framerender::outputWritable(sheetPath, error)) return demotool::fail(error);
+
+  std::vector<float> beats;
+  for (long k = 0;; ++k) {
+    const double t = from + double(k) * every + offset;
+    if (t >= to || t >= timeline::kEndBeat) break;
+    beats.push_back(float(t));
+  }
+  if (beats.empty()) return demotool::fail("no beat to measure in the range");
+  if (beats.size() > 4096) return demotool::fail("more than 4096 frames: raise --every or narrow the range");
+
+  // The OCR beats: the scenes with a text-screen track, within the range.
+  std::vector<float> ocrBeats;
+  if (ocrEvery > 0) {
+    for (int s = 0; s < timeline::kSceneCount; ++s) {
+      if (!hasTrack(s, kSlotAQ)) continue;
+      for (long k = 0;; ++k) {
+        const double t = double(showdata::sceneStarts[s]) + double(k) * ocrEvery + offset;
+        if (t >= showdata::sceneStarts[s + 1]) break;
+        if (t >= from && t < to) ocrBeats.push_back(float(t));
+      }
+    }
+    if (!ocrBeats.empty() && !tesseractAvailable())
+      return demotool::fail("tesseract is not installed (scripts/install-deps.sh); use --ocr-every 0 to skip OCR");
+  }
+  const auto started = std::chrono::steady_clock::now();
+
+  // The child renders and reads the OCR frames while this process measures.
+  char tempDir[] = "/tmp/demotool-review-XXXXXX";
+  if (!ocrBeats.empty() && !mkdtemp(tempDir)) return demotool::fail("cannot make a temporary folder");
+  const std::string ocrDir = options.get("ocr-dir", tempDir);
+  if (options.has("ocr-dir")) mkdir(ocrDir.c_str(), 0777);  // may exist already
+  const std::string ocrResults = std::string(tempDir) + "/ocr.txt";
+  pid_t child = -1;
+  if (!ocrBeats.empty()) {
+    std::fflush(nullptr);
+    child = fork();
+    if (child < 0) return demotool::fail("cannot start the OCR process");
+    if (child == 0) ocrChild(ocrBeats, ocrDir, ocrResults);
+  }
+
+  // The song, rendered or read.
+  std::vector<int16_t> song;
+  if (options.has("song")) {
+    if (!readWav(options.get("song"), song, error)) return demotool::fail(error);
+  } else {
+    synth::ensureRandomTable();
+    synth::setFpuDefaultState();
+    synth::renderSong();
+    song.assign(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples);
+  }
+  const double songSeconds = secondsSince(started);
+
+  // The frames.
+  const auto framesStarted = std::chrono::steady_clock::now();
+  std::vector<FrameResult> frames;
+  std::vector<SceneResult> scenes(timeline::kSceneCount);
+  framerender::Renderer renderer(width, height);
+  const int rows = (int(beats.size()) + kSheetColumns - 1) / kSheetColumns;
+  framerender::Picture sheet;
+  if (!sheetPath.empty())
+    sheet = framerender::Picture(kSheetGap + std::min<int>(kSheetColumns, int(beats.size())) * (width + kSheetGap),
+                                 kSheetGap + rows * (height + kSheetGap), 40);
+  const bool progress = isatty(2);
+  for (size_t i = 0; i < beats.size(); ++i) {
+    if (progress) std::fprintf(stderr, "\rreview: frame %zu of %zu", i + 1, beats.size());
+    FrameResult f;
+    f.beat = beats[i];
+    const framerender::Picture picture = renderer.render(f.beat, framerender::finalStage(), &f.scene);
+    const float ac = trackValue(f.scene, kSlotAC, 0);
+    f.fadeToBlack = 1 - (1 - ac) * (1 - ac);
+    f.slide = trackValue(f.scene, kSlotAO, 0);
+    review::LumaHistogram histogram{};
+    f.meanLuma = review::addPicture(picture.rgb.data(), size_t(width) * size_t(height), histogram);
+    f.medianLuma = review::percentile(histogram, 0.5);
+    f.darkShare = review::shareBelow(histogram, kDarkLevel);
+    SceneResult& s = scenes[size_t(f.scene)];
+    ++s.frames;
+    s.darkFrames += isDark(f) ? 1 : 0;
+    const float start = showdata::sceneStarts[f.scene], length = showdata::sceneStarts[f.scene + 1] - start;
+    const bool middle = f.beat >= start + length / 3 && f.beat < start + 2 * length / 3;
+    for (size_t level = 0; level < 256; ++level) {
+      s.all[level] += histogram[level];
+      if (middle) s.middle[level] += histogram[level];
+    }
+    if (!sheetPath.empty()) placeOnSheet(sheet, i, picture, f);
+    frames.push_back(f);
+  }
+  if (progress) std::fprintf(stderr, "\n");
+  const double frameSeconds = secondsSince(framesStarted);
+
+  std::vector<OcrResult> ocr;
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return demotool::fail("the OCR process failed");
+    ocr = readOcrResults(ocrResults);
+    std::remove(ocrResults.c_str());
+    if (!options.has("ocr-dir")) {
+      for (float beat : ocrBeats) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/ocr-%06.2f.png", double(beat));
+        std::remove((ocrDir + name).c_str());
+      }
+    }
+    rmdir(tempDir);
+  }
+
+  std::printf("review: %zu frames at %dx%d, beats %g to %g every %g; %zu OCR frames at 1280x720\n", beats.size(),
+              width, height, double(beats.front()), double(beats.back()), every, ocrBeats.size());
+  std::printf("time: song %.1f s, frames %.1f s (%.2f s a frame), all %.1f s\n", songSeconds, frameSeconds,
+              frameSeconds / double(beats.size()), secondsSince(started));
+  printScenes(scenes);
+  printDarkFrames(frames);
+  printEnergy(frames, song);
+  if (!ocrBeats.empty()) printOcr(ocr);
+  if (!sheetPath.empty() && !demotool::writePng(sheetPath, sheet.width, sheet.height, 3, sheet.rgb.data(), &error))
+    return demotool::fail(error);
+  return 0;
+}
+
+const demotool::Command reviewReg{"review",
+                                  "review [--size WxH] [--from B] [--to B] [--every BEATS] [--offset F] "
+                                  "[--song FILE.wav] [--ocr-every BEATS] [--ocr-dir DIR] [--sheet FILE.png]",
+                                  &runReview};
+
+}  // namespace

@@ -1,0 +1,182 @@
+// frame_render.cpp: rendering frames of the show headless, and labels.
+//
+// Stages and where they are read: scene = render target 3 after the scene
+// pass; lens = target 4 after the lens (or copy) pass; composite = target 3
+// after the bloom composite; grade = target 4 after the grade; final = the
+// window after the anti-aliasing pass. The first three hold linear, unbounded
+// colour and are written through the grade's tone curve and encoding (with no
+// fade or slide) so that they can be looked at; the last two are written as
+// they are. The distance channel is not written.
+//
+// Uniform history: in the show a track uniform that the current scene does not
+// animate keeps, per program, the value the last scene animating it uploaded.
+// To give the same picture without playing the whole show, every scene before
+// the rendered one is evaluated at the last float time before its end and its
+// track uniforms are uploaded to the programs of its pass list, in timeline
+// order, after the precalculation step.
+#include "tools/frame_render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "content/passes.h"
+#include "content/timeline_data.h"
+#include "player/gl.h"
+#include "player/passes.h"
+#include "player/platform.h"
+#include "player/programs.h"
+#include "player/show.h"
+#include "player/timeline.h"
+#include "player/uniform_history.h"
+#include "synth/synth.h"
+#include "tools/demotool.h"
+
+namespace framerender {
+
+// ---------------------------------------------------------------------------
+// Stages
+
+// Every pass list has the same shape: three precalculation passes, the scene,
+// the lens (or copy), 20 bloom passes, the composite, the grade, the window.
+constexpr StageDesc kStages[] = {
+    {"scene", 4, true}, {"lens", 5, true}, {"composite", 26, true}, {"grade", 27, false}, {"final", 28, false},
+};
+
+const StageDesc* findStage(const std::string& name) {
+  for (const StageDesc& s : kStages)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+const StageDesc& finalStage() { return kStages[4]; }
+
+std::string sceneKind(int scene) {
+  std::string kind = app::sceneKind(scene);
+  for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return kind;
+}
+
+namespace {
+
+// The grade's tone curve and encoding without fades: fitted filmic curve,
+// clamped, then 1.055 t^.417 - .055, never negative.
+float toneEncode(float k) {
+  k = std::max(k, 0.0f);
+  const float t = std::clamp(k * (2.51f * k + .03f) / (k * (2.43f * k + .59f) + .14f), 0.0f, 1.0f);
+  return std::max(1.055f * std::pow(t, .417f) - .055f, 0.0f);
+}
+
+uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + .5f); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+Renderer::Renderer(int width, int height) : width_(width), height_(height) {
+  demotool::openGl(width, height);
+  // Track evaluation after the song render runs with this control word.
+  synth::setFpuDefaultState();
+  show::prepareGraphics();
+}
+
+Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut) {
+  int scene = 0;
+  float local = 0;
+  timeline::selectScene(t, scene, local);
+  // The uniforms that playing up to this scene would have left in each program.
+  uniform_history::restoreUniformHistory(scene, width_, height_);
+  timeline::evaluateScene(scene, local, width_, height_);
+  const int offset = timeline::passListOffset(scene);
+  int lastPass = -1;
+  for (int k = 1; k <= stage.listPosition; ++k) {
+    const int pass = PassListStorage[offset + k];
+    if (!passes::passRuns(pass, passes::Rule::Frame)) continue;
+    passes::runPass(pass, passes::Rule::Frame, t, scene);
+    lastPass = pass;
+  }
+  if (sceneOut) *sceneOut = scene;
+  return readBack(PassDescs[lastPass].targetPlus1 - 1, stage.linear);
+}
+
+Picture Renderer::readBack(int target, bool linear) {
+  const passes::Size size = passes::currentTargetSize(target);
+  std::vector<float> rgba(size_t(size.width) * size_t(size.height) * 4);
+  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, passes::framebufferName(target));
+  if (target >= 0) glReadBuffer(GL_COLOR_ATTACHMENT0);
+  gl::core11.finish();
+  gl::core11.readPixels(0, 0, size.width, size.height, GL_RGBA, GL_FLOAT, rgba.data());
+  Picture picture(size.width, size.height);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      const float* p = &rgba[(size_t(size.height - 1 - y) * size_t(size.width) + size_t(x)) * 4];
+      uint8_t* q = picture.at(x, y);
+      for (int c = 0; c < 3; ++c) q[c] = toByte(linear ? toneEncode(p[c]) : p[c]);
+    }
+  return picture;
+}
+
+// ---------------------------------------------------------------------------
+// Labels: a 3 x 5 bitmap font of the characters the labels use.
+
+namespace {
+
+struct Glyph {
+  char c;
+  const char* rows[5];  // '#' lit, '.' dark, top row first
+};
+
+constexpr Glyph kFont[] = {
+    {'0', {"###", "#.#", "#.#", "#.#", "###"}}, {'1', {".#.", "##.", ".#.", ".#.", "###"}},
+    {'2', {"###", "..#", "###", "#..", "###"}}, {'3', {"###", "..#", ".##", "..#", "###"}},
+    {'4', {"#.#", "#.#", "###", "..#", "..#"}}, {'5', {"###", "#..", "###", "..#", "###"}},
+    {'6', {"###", "#..", "###", "#.#", "###"}}, {'7', {"###", "..#", ".#.", ".#.", ".#."}},
+    {'8', {"###", "#.#", "###", "#.#", "###"}}, {'9', {"###", "#.#", "###", "..#", "###"}},
+    {'.', {"...", "...", "...", "...", ".#."}}, {'-', {"...", "...", "###", "...", "..."}},
+    {' ', {"...", "...", "...", "...", "..."}}, {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+    {'C', {".##", "#..", "#..", "#..", ".##"}}, {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'G', {".##", "#..", "#.#", "#.#", ".##"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {'L', {"#..", "#..", "#..", "#..", "###"}}, {'N', {"#.#", "###", "###", "#.#", "#.#"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'S', {".##", "#..", ".#.", "..#", "##."}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+    {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}}, {'?', {"##.", "..#", ".#.", "...", ".#."}},
+};
+
+const Glyph& glyphFor(char c) {
+  for (const Glyph& g : kFont)
+    if (g.c == c) return g;
+  return kFont[sizeof kFont / sizeof kFont[0] - 1];  // '?'
+}
+
+}  // namespace
+
+void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale) {
+  const int advance = 4 * scale;
+  const int boxW = int(text.size()) * advance + scale, boxH = 7 * scale;
+  auto put = [&](int px, int py, uint8_t v) {
+    if (px < 0 || py < 0 || px >= pic.width || py >= pic.height) return;
+    uint8_t* q = pic.at(px, py);
+    q[0] = q[1] = q[2] = v;
+  };
+  for (int j = 0; j < boxH; ++j)
+    for (int i = 0; i < boxW; ++i) put(x + i, y + j, 0);
+  for (size_t n = 0; n < text.size(); ++n) {
+    const Glyph& g = glyphFor(text[n]);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col) {
+        if (g.rows[row][col] != '#') continue;
+        for (int j = 0; j < scale; ++j)
+          for (int i = 0; i < scale; ++i)
+            put(x + scale + int(n) * advance + col * scale + i, y + scale + row * scale + j, 255);
+      }
+  }
+}
+
+bool outputWritable(const std::string& path, std::string& error) { return demotool::checkOutput(path, &error); }
+
+}  // namespace framerender
