@@ -60,14 +60,9 @@ float Aq(vec3 p) {
 // Emitters: a sign blade on every building, and the crystals around the plate.
 float Ay(vec3 p, out vec4 m) {
   vec3 o = p;
-  // Street frame: quarter, street every 40, plot every 10 along it.
-  float k = An(p.zx, 4.);
-  p.x = -p.x;
-  Ai(p.x, 40.);
-  float c = Ai(p.z, 10.);
-  float i = sign(p.x);
-  p.x = abs(p.x) - 4. - 2. * h1(c);
-  vec4 r = h4(vec2(i, c));
+  // The street frame (k quarter, c plot, i side, r the plot's random values).
+#include "scenes/city/street.glsl"
+#include "scenes/city/plot.glsl"
   vec3 z = mix(vec3(3, 2, 2), vec3(3, 10, 4), r.xyz);
   // The blade's centre on the street-side face; farther plots stand farther out.
   vec3 s = p - vec3(-z.x, z.y * r.y, 0);
@@ -137,15 +132,10 @@ float Aw(vec3 p, out vec4 m) {
     Az(d, Aq(p, b, 0), m, b);
   Az(d, p.y, m, vec4(o, 2));
   // Buildings in the street frame; below AT = 0 every one-unit slice slides
-  // along the street.
-  float k = An(p.zx, 4.);
-  p.x = -p.x;
-  Ai(p.x, 40.);
+  // along the street before the plot is chosen.
+#include "scenes/city/street.glsl"
   if (AT < 0.) p.z += -AT * aN(Av(h1(floor(p.y)) * 101. + aI * 4.));
-  float c = Ai(p.z, 10.);
-  float i = sign(p.x);
-  p.x = abs(p.x) - 4. - 2. * h1(c);
-  vec4 r = h4(vec2(i, c));
+#include "scenes/city/plot.glsl"
   vec3 h = mix(vec3(3, 6, 2), vec3(3, 10, 4), r.xyz);
   Az(d, az(p - vec3(0, h.y * .5, 0), h), m, mod(k, 2.) == 0. ? vec4(p.z, r.w, p.x, 1) : vec4(p.x, r.w, p.z, 1));
   // Cover plate, half sunk in the ground; its record carries the texture scale.
@@ -221,7 +211,4 @@ float Ae(vec3 p, vec4 r) {
   return Aw(p) + h - aK(p.xz * .1, 0.) * w;
 }
 
-vec3 aD(inout aE K) {
-  vec3 U = K.b;
-  return normalize(vec3(At(e.xyy) - At(-e.xyy), At(e.yxy) - At(-e.yxy), At(e.yyx) - At(-e.yyx)));
-}
+#include "scenes/shared/normal.glsl"

@@ -84,7 +84,4 @@ float Ae(vec3 p, vec4 r) {
   return Aw(p);
 }
 
-vec3 aD(inout aE K) {
-  vec3 U = K.b;
-  return normalize(vec3(At(e.xyy) - At(-e.xyy), At(e.yxy) - At(-e.yxy), At(e.yyx) - At(-e.yyx)));
-}
+#include "scenes/shared/normal.glsl"
