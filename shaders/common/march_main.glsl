@@ -34,37 +34,41 @@
 // nearer than the complete fog; the hit's record is the one Aw gave at the hit.
 
 // Marches ray r from t to at most T in n steps; a miss returns distance T and empty records.
-aE F(aP r,float t,float T,int n){
+aE F(aP r, float t, float T, int n) {
   // cone: a quarter pixel's height at distance 1; o: over-relaxation factor.
-  float c=aZ.y/Y.y*.5,o=1.6,pv=0,s=0;
+  float c = aZ.y / Y.y * .5, o = 1.6, pv = 0, s = 0;
   vec4 m;
-  for(int i=0;i<n;i++){
-    float d=Aw(r.a+r.b*t,m)-t*c,a=abs(d);
+  for (int i = 0; i < n; i++) {
+    float d = Aw(r.a + r.b * t, m) - t * c, a = abs(d);
     // The relaxed step overshot when the two spheres no longer overlap: step back
     // by .6 of it and march unrelaxed from here on.
-    bool f=o>1&&a+pv<s;
-    if(f){s-=o*s;o=1;}else s=d*o;
-    pv=a;
-    if(!f&&a<t*c||t>T)break;
-    t+=s;
+    bool f = o > 1 && a + pv < s;
+    if (f) {
+      s -= o * s;
+      o = 1;
+    } else
+      s = d * o;
+    pv = a;
+    if (!f && a < t * c || t > T) break;
+    t += s;
   }
-  return t<=T?aE(t,r.a+r.b*t,vec3(0),m):aE(T,vec3(0),vec3(0),vec4(0));
+  return t <= T ? aE(t, r.a + r.b * t, vec3(0), m) : aE(T, vec3(0), vec3(0), vec4(0));
 }
 // Ambient occlusion from five field samples along the normal.
-float C(aE h){
-  float a=1;
-  vec2 k[5]=vec2[](vec2(.05,1),vec2(.2,.5),vec2(.5,.3),vec2(1.5,.2),vec2(3,.1));
-  for(int i=0;i<5;i++)a*=mix(1,Al(Aw(h.b+h.c*k[i].x)/k[i].x),k[i].y);
+float C(aE h) {
+  float a = 1;
+  vec2 k[5] = vec2[](vec2(.05, 1), vec2(.2, .5), vec2(.5, .3), vec2(1.5, .2), vec2(3, .1));
+  for (int i = 0; i < 5; i++) a *= mix(1, Al(Aw(h.b + h.c * k[i].x) / k[i].x), k[i].y);
   return a;
 }
 // One pixel: (lit colour faded into the background by the fog, hit distance).
-void main(){
-  aP r=Ah();
-  aE h=F(r,0,ap,400);
-  float f=Al(aU(Al(h.a/ap)));
-  Z[0]=vec4(aT(r,f),h.a);
-  if(f==1)return;
-  h.c=aD(h);
-  AA s=Ad(h,r);
-  Z[0]=mix(vec4(C(h)*aQ(Ax(r,h,s))+s.b,h.a),Z[0],f);
+void main() {
+  aP r = Ah();
+  aE h = F(r, 0, ap, 400);
+  float f = Al(aU(Al(h.a / ap)));
+  Z[0] = vec4(aT(r, f), h.a);
+  if (f == 1) return;
+  h.c = aD(h);
+  AA s = Ad(h, r);
+  Z[0] = mix(vec4(C(h) * aQ(Ax(r, h, s)) + s.b, h.a), Z[0], f);
 }

@@ -10,8 +10,7 @@
 
 vec3 aT(aP r, float f) {
   vec3 d = r.b;
-  return mix(vec3(.006, .005, .01), vec3(.1, .32, .4),
-             Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
+  return mix(vec3(.006, .005, .01), vec3(.1, .32, .4), Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
 }
 
 // Animated sign pattern: a block mask times scrolling stripes.
@@ -49,9 +48,7 @@ float Aq(vec3 p, out vec4 m, int v) {
   p.x = abs(p.x) - 1.;
   return Ac(p / AP, m, v) * AP;
 }
-float Aq(vec3 p, out vec4 m) {
-  return Aq(p, m, 1);
-}
+float Aq(vec3 p, out vec4 m) { return Aq(p, m, 1); }
 float Aq(vec3 p) {
   vec4 m;
   return Aq(p, m, 1);
@@ -174,8 +171,8 @@ AA Ad(aE h, aP y) {
     f *= .4 * texture(V[1], u).w + .6;
     float g = smoothstep(.4, .7, texture(V[0], u * .1).y);
     float w = smoothstep(1.1, .6, f + .5 * g);
-    return AA(mix(mix(vec3(.1, .05, .1), vec3(.3, .25, .05), f), vec3(.05, .13, .15), g * mix(1., .3, f)),
-              vec3(0), mix(.1, .3, w), mix(.3, .1, w), .5);
+    return AA(mix(mix(vec3(.1, .05, .1), vec3(.3, .25, .05), f), vec3(.05, .13, .15), g * mix(1., .3, f)), vec3(0),
+              mix(.1, .3, w), mix(.3, .1, w), .5);
   }
   if (r.w == 5.) {
     vec3 k = texture(V[4], r.xz * r.y + .5).xyz;

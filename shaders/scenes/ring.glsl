@@ -9,8 +9,7 @@
 // blend factor exceeds 1 and extrapolates past the bright colour.
 vec3 aT(aP r, float f) {
   vec3 d = r.b;
-  return mix(vec3(.006, .005, .01), vec3(.05, .16, .2) * 2.,
-             Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
+  return mix(vec3(.006, .005, .01), vec3(.05, .16, .2) * 2., Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
 }
 
 // The four crafts, twisted about the axis and standing nose-up at height AP.

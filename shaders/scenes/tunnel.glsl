@@ -7,9 +7,7 @@
 // and sills, 4 pipes, 5 clamps and cages.
 
 // Brightness of lamp i: AK, flickering with value noise as AM grows.
-float Aj(float i) {
-  return AK * mix(1., Av(i * 99. + aI * AM), Al(AM));
-}
+float Aj(float i) { return AK * mix(1., Av(i * 99. + aI * AM), Al(AM)); }
 
 // The crafts in craft units (a quarter of a world unit); v is the craft
 // variant (0 shown, 1 the light field).
@@ -50,14 +48,10 @@ float Aq(vec3 p, out vec4 m, int v) {
   return Ac(p, m, v);
 }
 
-vec3 aT(aP r, float f) {
-  return vec3(0);
-}
+vec3 aT(aP r, float f) { return vec3(0); }
 
 // The crafts' light field, at world scale.
-float Ay(vec3 p, out vec4 m) {
-  return Aq(4. * p, m, 1) * .25;
-}
+float Ay(vec3 p, out vec4 m) { return Aq(4. * p, m, 1) * .25; }
 float Ay(vec3 p) {
   vec4 m;
   return Ay(p, m);
@@ -114,9 +108,7 @@ float Aw(vec3 p, out vec4 m) {
 
 // Cylindrical mapping about the record's z axis: one repeat per 4 units
 // along the tube and per radian around it.
-vec2 UV(vec3 q) {
-  return vec2(q.z, atan(q.x, q.y) * 4.) * .25;
-}
+vec2 UV(vec3 q) { return vec2(q.z, atan(q.x, q.y) * 4.) * .25; }
 
 AA Ad(aE h, aP y) {
   vec4 r = h.d;
