@@ -8,6 +8,7 @@
 // Material ids: -1 emitters (xyz emitted colour), 1 buildings, 2 ground,
 // 4 vehicles, 5 cover plate.
 
+// Sky: dark, with a bright band at the horizon and a glow towards +x.
 vec3 aT(aP r, float f) {
   vec3 d = r.b;
   return mix(vec3(.006, .005, .01), vec3(.1, .32, .4), Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
@@ -48,6 +49,7 @@ float Aq(vec3 p, out vec4 m, int v) {
   p.x = abs(p.x) - 1.;
   return Ac(p / AP, m, v) * AP;
 }
+// The crafts' light field (variant 1), with and without the record.
 float Aq(vec3 p, out vec4 m) { return Aq(p, m, 1); }
 float Aq(vec3 p) {
   vec4 m;
@@ -81,6 +83,7 @@ float Ay(vec3 p, out vec4 m) {
   Az(d, X(q, l), m, vec4(w[int(h1(k + floor(aI)) * 2.999)] * (aN(max(0., q.y)) * .04 + I(q.xy + k)) * l * 3., -1));
   return d;
 }
+// The emitters' field without the record.
 float Ay(vec3 p) {
   vec4 m;
   return Ay(p, m);
@@ -119,6 +122,7 @@ float B(vec3 p, out vec4 m) {
   return b;
 }
 
+// The whole scene: emitters, traffic or crafts, ground, buildings, cover plate.
 float Aw(vec3 p, out vec4 m) {
   vec3 o = p;
   float d = Ay(p, m);
@@ -141,6 +145,7 @@ float Aw(vec3 p, out vec4 m) {
   return d;
 }
 
+// Surfaces by material id: emitters, buildings, paving, vehicles, cover plate.
 AA Ad(aE h, aP y) {
   vec4 r = h.d;
   vec3 p = h.b, n = h.c;
@@ -181,6 +186,7 @@ AA Ad(aE h, aP y) {
   return AA(vec3(.1, .15, .05), vec3(0), .1, .5, 1.);
 }
 
+// The emitters' glow (crafts or signs and crystals) and a white directional light.
 vec3 aQ(Ax c) {
   vec3 b = vec3(0);
   if (AS != 0.) {

@@ -25,11 +25,13 @@ float Ay(vec3 p, out vec4 m) {
   p.z -= AP;
   return Ac(p, m, 0);
 }
+// The crafts' field without the record.
 float Ay(vec3 p) {
   vec4 m;
   return Ay(p, m);
 }
 
+// The whole scene: crafts, the rings of towers, the ground at y = 0.
 float Aw(vec3 p, out vec4 m) {
   float d = Ay(p, m);
   // Outside radius 33 the tower zone is bounded by the radius-32 cylinder.
@@ -53,6 +55,8 @@ float Aw(vec3 p, out vec4 m) {
   return d;
 }
 
+// Surfaces by material id: crafts glow, towers are white with lit windows and
+// roof lights, the ground is blue.
 AA Ad(aE h, aP y) {
   vec4 r = h.d;
   vec3 p = h.b;
