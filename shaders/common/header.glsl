@@ -6,7 +6,7 @@
 //
 // Naming: identifiers are short and case-sensitive (aR and R differ) because the
 // host and the other fragments call them by exactly these names. Each part
-// explains every name it defines where it defines it; the tables below say
+// explains every name it defines where it defines it; the table below says
 // where to look.
 //
 //   macros.glsl     Al, ops, A, Ab, P, At, aq    clamping, powers, fractal sums,

@@ -10,10 +10,11 @@ vec2 e = vec2(.001, 0);
 // scene animates; the others keep their last value in this program (0 at first).
 // Their meaning is per scene (each scene file lists its own):
 //   AP  ring: craft height (0 hides them)       city: craft size
-//   AT  ring: window brightness                 city: mood, about -1..1 (fades signs,
-//       lights and windows, sinks the traffic; below 0 shears the buildings)
-//   AH  tunnel: pipe wave
-//   AM  tunnel: lamp flicker, 0..1
+//   AT  ring: window brightness                 city: mood, -1 to 1 (rising above 0 it
+//       fades signs, lights and windows and sinks the traffic; below 0 it shears
+//       the buildings)
+//   AH  tunnel: pipe wave (frequency and height)
+//   AM  tunnel: lamp flicker (depth up to 1, and speed)
 //   AK  tunnel: lamp brightness                 city: sign pattern speed
 //   AR  tunnel: formation (0 none)              city: craft pitch, radians
 //   AS  tunnel: formation position along z      city: 0 traffic, else craft position along z
