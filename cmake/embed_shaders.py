@@ -2,16 +2,26 @@
 """Compacts the readable GLSL sources into the stored fragment texts.
 
 Every shaders/<group>/<name>.glsl becomes `extern const char shader_<group>_<name>[]`
-in one generated C++ file. The stored text has no comments, preprocessor lines
-(macros, the version line) on lines of their own, all other code joined on one
-line with white space removed wherever the grammar allows, and it ends with a
-blank line so that fragments joined end to end never run into each other.
+in one generated C++ file. Files in deeper folders (shaders/<group>/<folder>/*.glsl)
+are parts: a line `#include "<path>"` (path relative to shaders/) is replaced by
+that file's text before compaction, so a stored fragment may be written as several
+files and a piece shared by two fragments written once. The stored text has no
+comments, preprocessor lines (macros, the version line) on lines of their own, all
+other code joined on one line with white space removed wherever the grammar allows,
+and it ends with a blank line so that fragments joined end to end never run into
+each other.
 """
 import pathlib
 import re
 import sys
 
 PUNCT = r"[-+*/%=<>!&|^~?:;,.(){}\[\]]"
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"[ \t]*$', re.M)
+
+
+def expand_includes(text: str, root: pathlib.Path) -> str:
+    """Replaces each `#include "<path>"` line by the file's text, recursively."""
+    return INCLUDE.sub(lambda m: expand_includes((root / m.group(1)).read_text(), root), text)
 
 
 def compact(text: str) -> str:
@@ -56,10 +66,10 @@ def main() -> None:
     parts = [
         "// Generated from shaders/*.glsl by cmake/embed_shaders.py. Do not edit.\n",
     ]
-    for path in sorted(src_dir.rglob("*.glsl")):
+    for path in sorted(src_dir.glob("*/*.glsl")):
         rel = path.relative_to(src_dir).with_suffix("")
         name = "shader_" + "_".join(rel.parts)
-        raw = path.read_text()
+        raw = expand_includes(path.read_text(), src_dir)
         stripped = re.sub(r"//[^\n]*", "", re.sub(r"/\*.*?\*/", " ", raw, flags=re.S))
         text = compact(raw)
         check_tokens(str(path), stripped, text)

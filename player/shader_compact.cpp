@@ -63,7 +63,54 @@ size_t countOf(const std::string& text, const char* pair) {
   return n;
 }
 
+// The path of a line `#include "<path>"` (blanks and tabs allowed around the
+// words), or false when the line is anything else.
+bool includedPath(const std::string& line, std::string& path) {
+  size_t i = 0;
+  auto blanks = [&] {
+    const size_t from = i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i > from;
+  };
+  blanks();
+  if (line.compare(i, 1, "#") != 0) return false;
+  ++i;
+  blanks();
+  if (line.compare(i, 7, "include") != 0) return false;
+  i += 7;
+  if (!blanks() || line.compare(i, 1, "\"") != 0) return false;
+  const size_t close = line.find('"', i + 1);
+  if (close == std::string::npos || close == i + 1) return false;
+  path = line.substr(i + 1, close - i - 1);
+  i = close + 1;
+  blanks();
+  return i == line.size();
+}
+
 }  // namespace
+
+bool expandIncludes(const std::string& text, const ReadFile& read, std::string& out, std::string& failed) {
+  out.clear();
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string path, part, expanded;
+    if (includedPath(line, path)) {
+      if (!read(path, part)) {
+        failed = path;
+        return false;
+      }
+      if (!expandIncludes(part, read, expanded, failed)) return false;
+      out += expanded;
+    } else {
+      out += line;
+    }
+    if (end == std::string::npos) return true;
+    out += '\n';
+    start = end + 1;
+  }
+}
 
 std::string compact(const std::string& text) {
   const std::string source = stripComments(text);

@@ -1,10 +1,13 @@
 // shader_compact.h: the readable .glsl files and the compact text the show stores.
 //
 // The build compacts every shaders/<group>/<name>.glsl into the symbol
-// shader_<group>_<name> (cmake/embed_shaders.py); the Linux player's developer
-// mode rebuilds the programs from the files on disk with the same compaction,
-// done here in C++. Pure text work: reading the files is the caller's.
+// shader_<group>_<name> (cmake/embed_shaders.py), after replacing each line
+// `#include "<path>"` by the text of that part file (path relative to the
+// shaders folder; parts live in deeper folders). The Linux player's developer
+// mode rebuilds the programs from the files on disk with the same expansion and
+// compaction, done here in C++. Pure text work: reading the files is the caller's.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace shader_compact {
@@ -14,6 +17,15 @@ namespace shader_compact {
 // white space made single and every space next to punctuation dropped; the
 // lines joined with '\n' and a blank line at the end.
 std::string compact(const std::string& text);
+
+// Reads the file at `path` (relative to the shaders folder) into `text`; false
+// when it cannot.
+using ReadFile = std::function<bool(const std::string& path, std::string& text)>;
+
+// `text` with every line of the form `#include "<path>"` (white space allowed
+// around the words) replaced by the expanded text of that file, recursively.
+// False, with the path in `failed`, when a file cannot be read.
+bool expandIncludes(const std::string& text, const ReadFile& read, std::string& out, std::string& failed);
 
 // Whether compaction glued two characters into a "--" or "++" that the source
 // (comments removed) did not have, as in "a - -b": such a file must be fixed.

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils
   ffmpeg sox tesseract-ocr tesseract-ocr-eng
-  clang-tidy cppcheck
+  clang-tidy cppcheck clang-format
 )
 
 missing=()

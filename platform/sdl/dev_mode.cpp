@@ -74,9 +74,11 @@ bool rebuildPrograms(const std::string& dir) {
     const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
     if (!file) continue;
     const std::string path = dir + "/" + file->path;
-    std::string source;
-    if (!readFile(path, source)) {
-      std::printf("dev: cannot read %s; the programs stay as they were\n", path.c_str());
+    std::string text, source, failed;
+    const auto readPart = [&dir](const std::string& part, std::string& out) { return readFile(dir + "/" + part, out); };
+    if (!readFile(path, text) || !shader_compact::expandIncludes(text, readPart, source, failed)) {
+      std::printf("dev: cannot read %s; the programs stay as they were\n",
+                  failed.empty() ? path.c_str() : (dir + "/" + failed).c_str());
       return false;
     }
     texts[i] = shader_compact::compact(source);

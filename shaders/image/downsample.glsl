@@ -5,9 +5,8 @@
 uniform vec2 Y;
 uniform sampler2D V[1];
 out vec4 Z;
-void main()
-{
-    ivec2 p = ivec2(gl_FragCoord.xy) * 2;
-    Z = .25 * (texelFetch(V[0], p, 0) + texelFetch(V[0], p + ivec2(1, 0), 0)
-             + texelFetch(V[0], p + ivec2(0, 1), 0) + texelFetch(V[0], p + ivec2(1, 1), 0));
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy) * 2;
+  Z = .25 * (texelFetch(V[0], p, 0) + texelFetch(V[0], p + ivec2(1, 0), 0) + texelFetch(V[0], p + ivec2(0, 1), 0) +
+             texelFetch(V[0], p + ivec2(1, 1), 0));
 }

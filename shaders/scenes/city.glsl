@@ -8,10 +8,10 @@
 // Material ids: -1 emitters (xyz emitted colour), 1 buildings, 2 ground,
 // 4 vehicles, 5 cover plate.
 
+// Sky: dark, with a bright band at the horizon and a glow towards +x.
 vec3 aT(aP r, float f) {
   vec3 d = r.b;
-  return mix(vec3(.006, .005, .01), vec3(.1, .32, .4),
-             Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
+  return mix(vec3(.006, .005, .01), vec3(.1, .32, .4), Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
 }
 
 // Animated sign pattern: a block mask times scrolling stripes.
@@ -49,9 +49,8 @@ float Aq(vec3 p, out vec4 m, int v) {
   p.x = abs(p.x) - 1.;
   return Ac(p / AP, m, v) * AP;
 }
-float Aq(vec3 p, out vec4 m) {
-  return Aq(p, m, 1);
-}
+// The crafts' light field (variant 1), with and without the record.
+float Aq(vec3 p, out vec4 m) { return Aq(p, m, 1); }
 float Aq(vec3 p) {
   vec4 m;
   return Aq(p, m, 1);
@@ -60,14 +59,9 @@ float Aq(vec3 p) {
 // Emitters: a sign blade on every building, and the crystals around the plate.
 float Ay(vec3 p, out vec4 m) {
   vec3 o = p;
-  // Street frame: quarter, street every 40, plot every 10 along it.
-  float k = An(p.zx, 4.);
-  p.x = -p.x;
-  Ai(p.x, 40.);
-  float c = Ai(p.z, 10.);
-  float i = sign(p.x);
-  p.x = abs(p.x) - 4. - 2. * h1(c);
-  vec4 r = h4(vec2(i, c));
+  // The street frame (k quarter, c plot, i side, r the plot's random values).
+#include "scenes/city/street.glsl"
+#include "scenes/city/plot.glsl"
   vec3 z = mix(vec3(3, 2, 2), vec3(3, 10, 4), r.xyz);
   // The blade's centre on the street-side face; farther plots stand farther out.
   vec3 s = p - vec3(-z.x, z.y * r.y, 0);
@@ -89,6 +83,7 @@ float Ay(vec3 p, out vec4 m) {
   Az(d, X(q, l), m, vec4(w[int(h1(k + floor(aI)) * 2.999)] * (aN(max(0., q.y)) * .04 + I(q.xy + k)) * l * 3., -1));
   return d;
 }
+// The emitters' field without the record.
 float Ay(vec3 p) {
   vec4 m;
   return Ay(p, m);
@@ -127,6 +122,7 @@ float B(vec3 p, out vec4 m) {
   return b;
 }
 
+// The whole scene: emitters, traffic or crafts, ground, buildings, cover plate.
 float Aw(vec3 p, out vec4 m) {
   vec3 o = p;
   float d = Ay(p, m);
@@ -137,15 +133,10 @@ float Aw(vec3 p, out vec4 m) {
     Az(d, Aq(p, b, 0), m, b);
   Az(d, p.y, m, vec4(o, 2));
   // Buildings in the street frame; below AT = 0 every one-unit slice slides
-  // along the street.
-  float k = An(p.zx, 4.);
-  p.x = -p.x;
-  Ai(p.x, 40.);
+  // along the street before the plot is chosen.
+#include "scenes/city/street.glsl"
   if (AT < 0.) p.z += -AT * aN(Av(h1(floor(p.y)) * 101. + aI * 4.));
-  float c = Ai(p.z, 10.);
-  float i = sign(p.x);
-  p.x = abs(p.x) - 4. - 2. * h1(c);
-  vec4 r = h4(vec2(i, c));
+#include "scenes/city/plot.glsl"
   vec3 h = mix(vec3(3, 6, 2), vec3(3, 10, 4), r.xyz);
   Az(d, az(p - vec3(0, h.y * .5, 0), h), m, mod(k, 2.) == 0. ? vec4(p.z, r.w, p.x, 1) : vec4(p.x, r.w, p.z, 1));
   // Cover plate, half sunk in the ground; its record carries the texture scale.
@@ -154,6 +145,7 @@ float Aw(vec3 p, out vec4 m) {
   return d;
 }
 
+// Surfaces by material id: emitters, buildings, paving, vehicles, cover plate.
 AA Ad(aE h, aP y) {
   vec4 r = h.d;
   vec3 p = h.b, n = h.c;
@@ -184,8 +176,8 @@ AA Ad(aE h, aP y) {
     f *= .4 * texture(V[1], u).w + .6;
     float g = smoothstep(.4, .7, texture(V[0], u * .1).y);
     float w = smoothstep(1.1, .6, f + .5 * g);
-    return AA(mix(mix(vec3(.1, .05, .1), vec3(.3, .25, .05), f), vec3(.05, .13, .15), g * mix(1., .3, f)),
-              vec3(0), mix(.1, .3, w), mix(.3, .1, w), .5);
+    return AA(mix(mix(vec3(.1, .05, .1), vec3(.3, .25, .05), f), vec3(.05, .13, .15), g * mix(1., .3, f)), vec3(0),
+              mix(.1, .3, w), mix(.3, .1, w), .5);
   }
   if (r.w == 5.) {
     vec3 k = texture(V[4], r.xz * r.y + .5).xyz;
@@ -194,6 +186,7 @@ AA Ad(aE h, aP y) {
   return AA(vec3(.1, .15, .05), vec3(0), .1, .5, 1.);
 }
 
+// The emitters' glow (crafts or signs and crystals) and a white directional light.
 vec3 aQ(Ax c) {
   vec3 b = vec3(0);
   if (AS != 0.) {
@@ -221,7 +214,4 @@ float Ae(vec3 p, vec4 r) {
   return Aw(p) + h - aK(p.xz * .1, 0.) * w;
 }
 
-vec3 aD(inout aE K) {
-  vec3 U = K.b;
-  return normalize(vec3(At(e.xyy) - At(-e.xyy), At(e.yxy) - At(-e.yxy), At(e.yyx) - At(-e.yyx)));
-}
+#include "scenes/shared/normal.glsl"

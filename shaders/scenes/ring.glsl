@@ -9,8 +9,7 @@
 // blend factor exceeds 1 and extrapolates past the bright colour.
 vec3 aT(aP r, float f) {
   vec3 d = r.b;
-  return mix(vec3(.006, .005, .01), vec3(.05, .16, .2) * 2.,
-             Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
+  return mix(vec3(.006, .005, .01), vec3(.05, .16, .2) * 2., Al(pow(1. - abs(d.y), 32.)) + aN(Al(d.x)) * .5);
 }
 
 // The four crafts, twisted about the axis and standing nose-up at height AP.
@@ -26,11 +25,13 @@ float Ay(vec3 p, out vec4 m) {
   p.z -= AP;
   return Ac(p, m, 0);
 }
+// The crafts' field without the record.
 float Ay(vec3 p) {
   vec4 m;
   return Ay(p, m);
 }
 
+// The whole scene: crafts, the rings of towers, the ground at y = 0.
 float Aw(vec3 p, out vec4 m) {
   float d = Ay(p, m);
   // Outside radius 33 the tower zone is bounded by the radius-32 cylinder.
@@ -54,6 +55,8 @@ float Aw(vec3 p, out vec4 m) {
   return d;
 }
 
+// Surfaces by material id: crafts glow, towers are white with lit windows and
+// roof lights, the ground is blue.
 AA Ad(aE h, aP y) {
   vec4 r = h.d;
   vec3 p = h.b;
@@ -84,7 +87,4 @@ float Ae(vec3 p, vec4 r) {
   return Aw(p);
 }
 
-vec3 aD(inout aE K) {
-  vec3 U = K.b;
-  return normalize(vec3(At(e.xyy) - At(-e.xyy), At(e.yxy) - At(-e.yxy), At(e.yyx) - At(-e.yyx)));
-}
+#include "scenes/shared/normal.glsl"

@@ -7,9 +7,7 @@
 // and sills, 4 pipes, 5 clamps and cages.
 
 // Brightness of lamp i: AK, flickering with value noise as AM grows.
-float Aj(float i) {
-  return AK * mix(1., Av(i * 99. + aI * AM), Al(AM));
-}
+float Aj(float i) { return AK * mix(1., Av(i * 99. + aI * AM), Al(AM)); }
 
 // The crafts in craft units (a quarter of a world unit); v is the craft
 // variant (0 shown, 1 the light field).
@@ -50,14 +48,12 @@ float Aq(vec3 p, out vec4 m, int v) {
   return Ac(p, m, v);
 }
 
-vec3 aT(aP r, float f) {
-  return vec3(0);
-}
+// No sky: the background, and so the fog, is black.
+vec3 aT(aP r, float f) { return vec3(0); }
 
 // The crafts' light field, at world scale.
-float Ay(vec3 p, out vec4 m) {
-  return Aq(4. * p, m, 1) * .25;
-}
+float Ay(vec3 p, out vec4 m) { return Aq(4. * p, m, 1) * .25; }
+// The crafts' light field without the record.
 float Ay(vec3 p) {
   vec4 m;
   return Ay(p, m);
@@ -66,6 +62,8 @@ float Ay(vec3 p) {
 // Floor raise: the water stands at y = Af - 4.
 float Af = 1.;
 
+// The whole scene: crafts, tube and cross tubes, pipes, clamps, the water with its
+// sills, the lamps and their cages.
 float Aw(vec3 p, out vec4 m) {
   vec3 o = p;
   vec4 c;
@@ -114,10 +112,10 @@ float Aw(vec3 p, out vec4 m) {
 
 // Cylindrical mapping about the record's z axis: one repeat per 4 units
 // along the tube and per radian around it.
-vec2 UV(vec3 q) {
-  return vec2(q.z, atan(q.x, q.y) * 4.) * .25;
-}
+vec2 UV(vec3 q) { return vec2(q.z, atan(q.x, q.y) * 4.) * .25; }
 
+// Surfaces by material id: emitters, floor and sills, pipes, clamps and cages,
+// bricks.
 AA Ad(aE h, aP y) {
   vec4 r = h.d;
   if (r.w < 0.) return AA(vec3(0), r.xyz, 0., 0., 0.);
@@ -132,6 +130,7 @@ AA Ad(aE h, aP y) {
   return AA(b.rgb * mix(.8, .1, d), vec3(0), mix(.01, .1, d), mix(.03, .4, aN(1. - d)), 0.);
 }
 
+// The crafts' light, a light along the axis and the lamp of the point's cell.
 vec3 aQ(Ax c) {
   // The crafts' light, boosted and squared.
   vec3 b = vec3(0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -18,14 +19,51 @@ std::string shadersDir() {
   return here + "/shaders/";
 }
 
+bool readShader(const std::string& path, std::string& text) {
+  std::ifstream in(shadersDir() + path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
 TEST(ShaderCompact, EveryFileCompactsToTheEmbeddedText) {
   for (const auto& file : shader_compact::embeddedFiles) {
-    std::ifstream in(shadersDir() + file.path, std::ios::binary);
-    ASSERT_TRUE(in) << "cannot read " << shadersDir() + file.path;
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(shader_compact::compact(text.str()), file.embedded) << file.path;
-    EXPECT_FALSE(shader_compact::gluesTokens(text.str(), file.embedded)) << file.path;
+    std::string text, source, failed;
+    ASSERT_TRUE(readShader(file.path, text)) << "cannot read " << shadersDir() + file.path;
+    ASSERT_TRUE(shader_compact::expandIncludes(text, readShader, source, failed)) << file.path << ": " << failed;
+    EXPECT_EQ(shader_compact::compact(source), file.embedded) << file.path;
+    EXPECT_FALSE(shader_compact::gluesTokens(source, file.embedded)) << file.path;
+  }
+}
+
+TEST(ShaderCompact, IncludeLinesAreReplacedByTheirFiles) {
+  const std::map<std::string, std::string> files = {
+      {"a.glsl", "float a;\n#include \"b.glsl\"\n"},  // nested
+      {"b.glsl", "float b;"},
+  };
+  const shader_compact::ReadFile read = [&files](const std::string& path, std::string& text) {
+    const auto it = files.find(path);
+    if (it == files.end()) return false;
+    text = it->second;
+    return true;
+  };
+  struct Case {
+    const char* source;
+    const char* expanded;  // nullptr: a file is missing
+  } cases[] = {
+      {"x;\n#include \"a.glsl\"\ny;", "x;\nfloat a;\nfloat b;\n\ny;"},
+      {"  #  include\t\"b.glsl\"  \n", "float b;\n"},
+      {"#include <b.glsl>\n#includes \"b.glsl\"\n#include \"b.glsl\" x\n// #include \"b.glsl\"",
+       "#include <b.glsl>\n#includes \"b.glsl\"\n#include \"b.glsl\" x\n// #include \"b.glsl\""},  // not include lines
+      {"x;\n#include \"gone.glsl\"\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out, failed;
+    const bool ok = shader_compact::expandIncludes(c.source, read, out, failed);
+    ASSERT_EQ(ok, c.expanded != nullptr) << c.source;
+    EXPECT_EQ(ok ? out : failed, ok ? c.expanded : "gone.glsl") << c.source;
   }
 }
 
