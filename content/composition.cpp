@@ -717,8 +717,8 @@ constexpr Lane swishLane() {
 
 // ---------------------------------------------------------------------------
 // Instrument 12: the bass. Each event sounds one chord voicing over three
-// lanes (root, fifth or third, octave) from F0 to G#2; the lanes share one
-// event list and differ only in the pitches of their palettes.
+// lanes (a close triad, or root, fifth and octave) from D#1 to F#2; the
+// lanes share one event list and differ only in the pitches of their palettes.
 
 // Close voicings from F#1 (46 Hz) up: the slots below E1 sit under the
 // audible band, and their long periods against the short notes leave an

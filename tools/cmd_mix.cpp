@@ -6,6 +6,7 @@
 // and band energy over the beats with the scene starts marked.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -117,9 +118,12 @@ void printChecks(const std::vector<Check>& checks) {
   for (const Check& c : checks) std::printf("%-4s %-44s %s\n", c.pass ? "ok" : "MISS", c.name.c_str(), c.figure.c_str());
 }
 
-std::string format(const char* fmt, double a, double b = 0.0, double c = 0.0) {
+__attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
   return buf;
 }
 
@@ -439,7 +443,7 @@ int runMix(int argc, char** argv) {
     prev = levels;
   }
   checks.push_back({"|DC| < 0.0005 in every 8-beat block", std::fabs(worstDc) < 0.0005,
-                    format("worst %+.6f at beat %.0f", worstDc, worstDcBlock * kBlockBeats)});
+                    format("worst %+.6f at beat %d", worstDc, worstDcBlock * kBlockBeats)});
   for (const auto& run : kLongRuns) {
     std::string figure;
     bool all = true;
@@ -447,9 +451,9 @@ int runMix(int argc, char** argv) {
       double best = 0.0;
       for (int b = w + kBlockBeats; b < w + 32; b += kBlockBeats) best = std::max(best, steps[b / kBlockBeats]);
       all = all && best >= 1.5;
-      figure += format("%.0f:%.2f ", w, best);
+      figure += format("%d:%.2f ", w, best);
     }
-    checks.push_back({format("a step >= 1.5 dB in every 32 beats, %.0f-%.0f", run[0], run[1]), all, figure});
+    checks.push_back({format("a step >= 1.5 dB in every 32 beats, %d-%d", run[0], run[1]), all, figure});
   }
 
   printChecks(checks);
