@@ -265,9 +265,14 @@ Render::Render(int frames, int stem, int threads) : frames_(frames), stem_(stem)
 }
 
 bool Render::stepMayStart(size_t index) const {
-  if (index > 0) {
-    const Step& before = *steps_[index - 1];
+  // Every step before must be done. A step with tasks took its first one only
+  // once its own predecessors were done, so the walk back stops there; a step
+  // without tasks (the voices of a group that a stem leaves silent) proves
+  // nothing about the steps before it.
+  for (size_t b = index; b > 0; --b) {
+    const Step& before = *steps_[b - 1];
     if (before.done.load(std::memory_order_acquire) < before.count) return false;
+    if (before.count > 0) break;
   }
   // The literal reverb hears the right channel too: the dry instruments wait for it.
   if (reference_ && index >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount) return false;
