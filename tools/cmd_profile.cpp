@@ -128,9 +128,9 @@ int runProfile(int argc, char** argv) {
   float local = 0;
   const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
 
-  timeline::selectScene(beat, scene, local);
-  uniform_history::restoreUniformHistory(scene, width, height);
-  timeline::evaluateScene(scene, local, width, height);
+  const uniform_history::Position at = uniform_history::seekTo(beat, width, height);
+  scene = at.scene;
+  local = at.local;
   const int offset = timeline::passListOffset(scene);
   timeList(offset, passes::Rule::Frame, beat, scene);  // untimed: first draws compile
   std::vector<Timing> runs;
