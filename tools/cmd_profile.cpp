@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/startup.h"
 #include "content/passes.h"
 #include "content/strings.h"
 #include "player/gl.h"
@@ -122,8 +123,7 @@ int runProfile(int argc, char** argv) {
   synth::setFpuDefaultState();
 
   // The start-up: programs, targets, then the precalculation step, timed.
-  programs::buildPrograms();
-  passes::createRenderTargets(width, height);
+  app::startUp({.first = app::Phase::Programs, .last = app::Phase::Targets, .wait = false});
   int scene = show::precalculationScene();
   float local = 0;
   const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
