@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/startup.h"
 
 #include "player/platform.h"
 #include "player/show.h"
@@ -9,11 +10,7 @@ namespace app {
 
 void runShow() {
   loadContent();
-  synth::fillRandomTable();
-  synth::renderSong();
-  platform::openDisplay();
-  show::startupWait(&platform::tickCount);
-  show::prepareGraphics();
+  startUp();
   playShow();
 }
 

@@ -17,6 +17,7 @@ const ShowTables& showTables() {
       PassDescs,
       PassInputTable,
       PassListStorage,
+      StageEnds,
       showdata::sceneStarts,
       showdata::scenePassLists,
       showdata::sceneTrackRanges,

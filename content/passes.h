@@ -24,6 +24,11 @@ inline constexpr int32_t PassListStorage[kPassListStorage] = {
     0,  // belongs to no list
 };
 
+// Every pass list has the same shape: three precalculation passes, the scene,
+// the lens (or copy), 20 bloom passes, the composite, the grade, the window.
+// The position in each list (1-based) of the pass that ends each Stage:
+inline constexpr int32_t StageEnds[kStageCount] = {4, 5, 26, 27, 28};
+
 // Offsets of the three pass lists, each list following the one before.
 constexpr int kRingList = 0;
 constexpr int kTunnelList = kRingList + 1 + PassListStorage[kRingList];

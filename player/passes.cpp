@@ -128,4 +128,16 @@ void runPassList(int offset, Rule rule, float time, int scene) {
   }
 }
 
+int runPassListTo(int offset, Stage stage, float time, int scene) {
+  const ShowTables& show = player::tables();
+  int target = -1;
+  for (int k = 1; k <= show.stageEnds[static_cast<int>(stage)]; ++k) {
+    const int pass = show.passLists[offset + k];
+    if (!passRuns(pass, Rule::Frame)) continue;
+    runPass(pass, Rule::Frame, time, scene);
+    target = show.passes[pass].targetPlus1 - 1;
+  }
+  return target;
+}
+
 }  // namespace passes

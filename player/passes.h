@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "player/player.h"
+
 namespace passes {
 
 enum class Rule { Precalculation, Frame };
@@ -42,6 +44,10 @@ void uploadTracks(uint32_t program, int scene);
 
 // Runs every pass of the list at `offset` that the rule lets run, in order.
 void runPassList(int offset, Rule rule, float time, int scene);
+
+// Runs the passes of the list at `offset` under the frame rule up to the end
+// of `stage`; returns the target the last of them drew into (-1: the window).
+int runPassListTo(int offset, Stage stage, float time, int scene);
 
 uint32_t textureName(int n);        // texture 0..17
 uint32_t framebufferName(int r);    // target -1..12 (-1 = window = 0)

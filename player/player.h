@@ -59,6 +59,12 @@ struct PassInputs {
   int32_t pairs[6][2];  // (texture index, unused word)
 };
 
+// The stages of a frame, in the order its passes reach them: the scene
+// picture, the lens effects, the bloom composite, the grade, the picture on
+// the window.
+enum class Stage { Scene, Lens, Composite, Grade, Final };
+constexpr int kStageCount = 5;
+
 // --- Tracks -----------------------------------------------------------------------
 // One track record: ten signed 32-bit integers (see player/tracks.h for the keys).
 struct Track {
@@ -85,6 +91,7 @@ struct ShowTables {
   const PassDesc* passes;                // kPassCount
   const PassInputs* passInputs;          // kPassCount
   const int32_t* passLists;              // kPassListStorage words
+  const int32_t* stageEnds;              // per Stage: position in every pass list (1-based) of its last pass
   const float* sceneStarts;              // kSceneCount + 1 starts, in beats
   const int32_t* scenePassLists;         // pass-list offset of each scene
   const SceneTracks* sceneTracks;        // track range of each scene

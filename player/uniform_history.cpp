@@ -52,6 +52,14 @@ void uploadSceneUniforms(int scene) {
   }
 }
 
+Position seekTo(float t, int screenWidth, int screenHeight) {
+  Position at{-1, 0.0f};
+  if (!timeline::selectScene(t, at.scene, at.local)) return {-1, 0.0f};
+  restoreUniformHistory(at.scene, screenWidth, screenHeight);
+  timeline::evaluateScene(at.scene, at.local, screenWidth, screenHeight);
+  return at;
+}
+
 void restoreUniformHistory(int scene, int screenWidth, int screenHeight) {
   zeroAnimatedUniforms();
   for (int s = 0; s < scene && s < timeline::kSceneCount; ++s) {

@@ -17,6 +17,17 @@ namespace uniform_history {
 // evaluates the scene it draws. Needs the programs built.
 void restoreUniformHistory(int scene, int screenWidth, int screenHeight);
 
+// Where a jump to timeline time t lands: the scene holding t and the local time.
+struct Position {
+  int scene;    // -1 when t is past the show
+  float local;
+};
+
+// Jumps to time t as a run from the start would arrive there: selects the
+// scene, restores the uniform history up to it and evaluates its tracks at t.
+// Needs the programs built.
+Position seekTo(float t, int screenWidth, int screenHeight);
+
 // Uploads the TrackValue slots of `scene`, as evaluateScene left them, to the
 // programs of its pass list that run under the frame rule.
 void uploadSceneUniforms(int scene);

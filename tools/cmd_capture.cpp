@@ -250,10 +250,7 @@ int runCapture(int argc, char** argv) {
   // Track evaluation runs with the control word the song render sets (per thread).
   synth::setFpuDefaultState();
   show::prepareGraphics();
-  int scene = 0;
-  float local = 0;
-  timeline::selectScene(times[0], scene, local);
-  uniform_history::restoreUniformHistory(scene, width, height);
+  uniform_history::seekTo(times[0], width, height);
   song.join();
   progress.stop();
 

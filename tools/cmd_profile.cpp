@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/startup.h"
 #include "content/passes.h"
 #include "content/strings.h"
 #include "player/gl.h"
@@ -122,15 +123,14 @@ int runProfile(int argc, char** argv) {
   synth::setFpuDefaultState();
 
   // The start-up: programs, targets, then the precalculation step, timed.
-  programs::buildPrograms();
-  passes::createRenderTargets(width, height);
+  app::startUp({.first = app::Phase::Programs, .last = app::Phase::Targets, .wait = false});
   int scene = show::precalculationScene();
   float local = 0;
   const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
 
-  timeline::selectScene(beat, scene, local);
-  uniform_history::restoreUniformHistory(scene, width, height);
-  timeline::evaluateScene(scene, local, width, height);
+  const uniform_history::Position at = uniform_history::seekTo(beat, width, height);
+  scene = at.scene;
+  local = at.local;
   const int offset = timeline::passListOffset(scene);
   timeList(offset, passes::Rule::Frame, beat, scene);  // untimed: first draws compile
   std::vector<Timing> runs;

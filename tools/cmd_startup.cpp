@@ -6,13 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
+#include "app/startup.h"
+#include "platform/headless/headless.h"
 #include "player/gl.h"
-#include "player/passes.h"
-#include "player/platform.h"
-#include "player/programs.h"
-#include "player/show.h"
-#include "player/timeline.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
@@ -36,37 +34,39 @@ int runStartup(int argc, char** argv) {
   std::printf("threads: %d\n", synth::songThreads());
 
   // CPU time is of the whole process (llvmpipe draws on its own threads).
-  auto wall = std::chrono::steady_clock::now();
-  double cpu = cpuSeconds();
-  double totalWall = 0.0;
-  auto step = [&](const char* name) {
-    const auto now = std::chrono::steady_clock::now();
-    const double w = std::chrono::duration<double>(now - wall).count(), c = cpuSeconds() - cpu;
-    totalWall += w;
-    std::printf("%-16s %8.3f s wall %8.3f s cpu\n", name, w, c);
-    wall = std::chrono::steady_clock::now();
-    cpu = cpuSeconds();
+  struct Clock {
+    std::chrono::steady_clock::time_point wall;
+    double cpu = 0.0;
+    double totalWall = 0.0;
+  } clock;
+  auto observe = [](void* context, app::Phase phase, float progress, uint32_t) {
+    Clock& c = *static_cast<Clock*>(context);
+    if (progress == 0.0f) {
+      c.wall = std::chrono::steady_clock::now();
+      c.cpu = cpuSeconds();
+      return;
+    }
+    // The GL phases are timed to the completion of what they asked of the GL.
+    if (phase >= app::Phase::Programs) gl::core11.finish();
+    const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.wall).count();
+    c.totalWall += w;
+    const std::string name = std::string(app::phaseName(phase)) + ":";
+    std::printf("%-16s %8.3f s wall %8.3f s cpu\n", name.c_str(), w, cpuSeconds() - c.cpu);
   };
 
-  synth::fillRandomTable();
-  step("random table:");
+  headless::setScreenSize(width, height);
+  app::StartupPlan plan{.wait = false, .observer = observe, .context = &clock};
+  plan.last = app::Phase::RandomTable;
+  app::startUp(plan);
   {
     demotool::SongProgress progress("song");
-    synth::renderSong();
+    plan.first = plan.last = app::Phase::Song;
+    app::startUp(plan);
   }
-  step("song:");
-  demotool::openGl(width, height);
-  step("display:");
-  programs::buildPrograms();
-  gl::core11.finish();
-  step("programs:");
-  passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());
-  gl::core11.finish();
-  step("render targets:");
-  show::runPrecalculation();
-  gl::core11.finish();
-  step("precalculation:");
-  std::printf("total:           %8.3f s wall (plus the 250 ms start-up wait)\n", totalWall);
+  plan.first = app::Phase::Display;
+  plan.last = app::Phase::Precalculation;
+  app::startUp(plan);
+  std::printf("total:           %8.3f s wall (plus the 250 ms start-up wait)\n", clock.totalWall);
   return 0;
 }
 

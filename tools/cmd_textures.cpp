@@ -21,8 +21,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/startup.h"
+#include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
+#include "player/player.h"
 #include "player/programs.h"
 #include "player/show.h"
 #include "player/timeline.h"
@@ -108,24 +111,28 @@ int run(int argc, char** argv) {
   std::string error;
   if (!demotool::checkOutput(dir + "/lens_dirt.png", &error)) return demotool::fail(error);
 
-  demotool::openGl(width, height);
-  programs::buildPrograms();
-  passes::createRenderTargets(width, height);
+  headless::setScreenSize(width, height);
+  app::startUp({.first = app::Phase::Display, .last = app::Phase::Targets, .wait = false});
   const int scene = show::precalculationScene();
 
-  // Passes 0, 1 and 2 of every pass list draw targets 0, 1 and 2; each runs
-  // exactly as in the precalculation step, timed to its completion.
-  const char* passNames[3] = {"lens dirt", "texture generator", "text"};
+  // The passes of the scene's list that only the precalculation step runs
+  // draw the precalculated targets; each runs exactly as in that step, timed
+  // to its completion.
+  const char* targetNames[3] = {"lens dirt", "texture generator", "text"};  // targets 0, 1, 2
   const bool progress = ::isatty(2) != 0;
-  for (int pass = 0; pass < 3; ++pass) {
-    if (progress) std::fprintf(stderr, "drawing pass %d (%s)...\n", pass, passNames[pass]);
+  const int offset = timeline::passListOffset(scene);
+  for (int k = 1; k <= player::tables().passLists[offset]; ++k) {
+    const int pass = player::tables().passLists[offset + k];
+    if (!passes::passRuns(pass, passes::Rule::Precalculation) || passes::passRuns(pass, passes::Rule::Frame)) continue;
+    const int target = player::tables().passes[pass].targetPlus1 - 1;
+    if (progress) std::fprintf(stderr, "drawing pass %d (%s)...\n", pass, targetNames[target]);
     gl::core11.finish();
     const auto start = std::chrono::steady_clock::now();
     passes::runPass(pass, passes::Rule::Precalculation, 0.0f, scene);
     gl::core11.finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const passes::Size size = passes::currentTargetSize(pass);
-    std::printf("pass %d (%s) %dx%d: %.17g s\n", pass, passNames[pass], size.width, size.height, seconds);
+    const passes::Size size = passes::currentTargetSize(target);
+    std::printf("pass %d (%s) %dx%d: %.17g s\n", pass, targetNames[target], size.width, size.height, seconds);
   }
 
   const ChannelRange dirtRange[4] = {{0, .25f}, {0, .25f}, {0, .25f}, {0, 2}};

@@ -41,10 +41,12 @@ namespace framerender {
 // ---------------------------------------------------------------------------
 // Stages
 
-// Every pass list has the same shape: three precalculation passes, the scene,
-// the lens (or copy), 20 bloom passes, the composite, the grade, the window.
 constexpr StageDesc kStages[] = {
-    {"scene", 4, true}, {"lens", 5, true}, {"composite", 26, true}, {"grade", 27, false}, {"final", 28, false},
+    {"scene", Stage::Scene, true},
+    {"lens", Stage::Lens, true},
+    {"composite", Stage::Composite, true},
+    {"grade", Stage::Grade, false},
+    {"final", Stage::Final, false},
 };
 
 const StageDesc* findStage(const std::string& name) {
@@ -86,22 +88,11 @@ Renderer::Renderer(int width, int height) : width_(width), height_(height) {
 }
 
 Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut) {
-  int scene = 0;
-  float local = 0;
-  timeline::selectScene(t, scene, local);
   // The uniforms that playing up to this scene would have left in each program.
-  uniform_history::restoreUniformHistory(scene, width_, height_);
-  timeline::evaluateScene(scene, local, width_, height_);
-  const int offset = timeline::passListOffset(scene);
-  int lastPass = -1;
-  for (int k = 1; k <= stage.listPosition; ++k) {
-    const int pass = PassListStorage[offset + k];
-    if (!passes::passRuns(pass, passes::Rule::Frame)) continue;
-    passes::runPass(pass, passes::Rule::Frame, t, scene);
-    lastPass = pass;
-  }
+  const int scene = uniform_history::seekTo(t, width_, height_).scene;
+  const int target = passes::runPassListTo(timeline::passListOffset(scene), stage.stage, t, scene);
   if (sceneOut) *sceneOut = scene;
-  return readBack(PassDescs[lastPass].targetPlus1 - 1, stage.linear);
+  return readBack(target, stage.linear);
 }
 
 Picture Renderer::readBack(int target, bool linear) {

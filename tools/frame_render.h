@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "player/player.h"
+
 namespace framerender {
 
 struct StageDesc {
   const char* name;
-  int listPosition;  // 1-based position in a pass list of the pass that ends the stage
-  bool linear;       // linear colour, shown through the tone curve
+  Stage stage;
+  bool linear;  // linear colour, shown through the tone curve
 };
 
 // scene, lens, composite, grade, final; nullptr for any other name.

@@ -23,6 +23,7 @@
 #include "player/passes.h"
 #include "player/player.h"
 #include "player/platform.h"
+#include "player/program_rebuild.h"
 #include "player/programs.h"
 #include "player/shader_compact.h"
 #include "player/show.h"
@@ -89,35 +90,13 @@ bool rebuildPrograms(const std::string& dir) {
     }
     table[i] = texts[i].c_str();
   }
-  const char* fragments[kFragmentSlots];
-  for (int slot = 0; slot < kFragmentSlots; ++slot) fragments[slot] = table[player::tables().fragmentListEntries[slot]];
-
-  GLuint built[kProgramCount];
-  bool ok = true;
-  for (int k = 0; k < kProgramCount; ++k) {
-    const ProgramDesc& d = player::tables().programs[k];
-    built[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(GL_FRAGMENT_SHADER, d.fragmentCount,
-                                                                              &fragments[d.firstSlot]);
-    GLint linked = 0;
-    GL_PROC(PFNGLGETPROGRAMIVPROC, glGetProgramiv)(built[k], GL_LINK_STATUS, &linked);
-    if (linked) continue;
-    ok = false;
-    GLint length = 0;
-    GL_PROC(PFNGLGETPROGRAMIVPROC, glGetProgramiv)(built[k], GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(size_t(std::max(length, 1)), '\0');
-    GL_PROC(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)(built[k], GLsizei(log.size()), nullptr, log.data());
-    std::printf("dev: program %d does not build:\n%s\n", k, log.data());
-  }
-  if (!ok) {
-    for (GLuint name : built) GL_PROC(PFNGLDELETEPROGRAMPROC, glDeleteProgram)(name);
+  const std::vector<programs::BuildFailure> failures = programs::rebuildPrograms(table);
+  for (const programs::BuildFailure& f : failures)
+    std::printf("dev: program %d does not build:\n%s\n", f.program, f.log.c_str());
+  if (!failures.empty()) {
     std::printf("dev: shader rebuild failed; the previous programs stay\n");
     std::fflush(stdout);
     return false;
-  }
-  for (int k = 0; k < kProgramCount; ++k) {
-    const GLuint old = programs::programName(k);
-    programs::setProgramName(k, built[k]);
-    GL_PROC(PFNGLDELETEPROGRAMPROC, glDeleteProgram)(old);
   }
   // The precalculated textures come from these programs too: draw them again
   // as the start-up does.
@@ -234,7 +213,7 @@ const char* defaultShaderDir() {
     float local = 0.0f;
     timeline::selectScene(t, scene, local);
     if (scene != loop.lastScene && scene != loop.lastScene + 1)
-      uniform_history::restoreUniformHistory(scene, platform::screenWidth(), platform::screenHeight());
+      uniform_history::seekTo(t, platform::screenWidth(), platform::screenHeight());
     loop.lastScene = scene;
     show::drawFrame(t);
     platform::swapBuffers();

@@ -446,10 +446,7 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
     // the programs get the uniform values the scenes before it would have
     // left, so the picture is the one a run from the beginning shows.
     state.startBytes = songtime::startByte(state.startBeat, static_cast<int32_t>(byteCount));
-    int scene = 0;
-    float local = 0.0f;
-    if (timeline::selectScene(state.startBeat, scene, local))
-      uniform_history::restoreUniformHistory(scene, state.width, state.height);
+    uniform_history::seekTo(state.startBeat, state.width, state.height);
   }
   if (state.mute) {
     startClock(byteCount);

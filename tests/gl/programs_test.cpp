@@ -11,6 +11,7 @@
 #include "content/strings.h"
 #include "player/gl.h"
 #include "player/passes.h"
+#include "player/program_rebuild.h"
 #include "player/programs.h"
 #include "tests/gl/gl_env.h"
 
@@ -34,6 +35,30 @@ TEST(Programs, EveryProgramCompilesAndLinksOnMesa) {
     char log[4096] = {};
     GL_PROC(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)(p, sizeof log, nullptr, log);
     EXPECT_EQ(linked, GL_TRUE) << "program " << k << ":\n" << log;
+  }
+}
+
+// The dev-mode reload: all programs or none. A broken fragment fails every
+// program that uses it, with its log, and the running programs stay.
+TEST(Programs, RebuildIsAllOrNothing) {
+  testgl::ensureContext();
+  programs::buildPrograms();
+  GLuint before[kProgramCount];
+  for (int k = 0; k < kProgramCount; ++k) before[k] = programs::programName(k);
+
+  std::vector<const char*> table(StringTable.begin(), StringTable.end());
+  table[19] = "void main(){ this does not compile }\n";  // the grade: program 11 only
+  const std::vector<programs::BuildFailure> failures = programs::rebuildPrograms(table.data());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].program, 11);
+  EXPECT_FALSE(failures[0].log.empty());
+  for (int k = 0; k < kProgramCount; ++k) EXPECT_EQ(programs::programName(k), before[k]) << "program " << k;
+
+  GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(0);  // a current program is deleted only once released
+  EXPECT_TRUE(programs::rebuildPrograms(StringTable.data()).empty());
+  for (int k = 0; k < kProgramCount; ++k) {
+    EXPECT_NE(programs::programName(k), before[k]) << "program " << k;
+    EXPECT_EQ(GL_PROC(PFNGLISPROGRAMPROC, glIsProgram)(before[k]), GL_FALSE) << "old program " << k << " kept";
   }
 }
 

@@ -205,6 +205,30 @@ TEST_F(PassGraph, FrameRuleRunsTheTwentyFivePassesOfEachList) {
   }
 }
 
+// Rendering up to a stage runs the frame rule's passes up to the stage's
+// last pass, and names the target that pass drew into.
+TEST_F(PassGraph, StagesEndWhereTheChainReachesThem) {
+  struct Case {
+    int offset;
+    Stage stage;
+    int lastPass, target, passCount;
+  };
+  const Case cases[] = {
+      {kRingList, Stage::Scene, 3, 3, 1},        {kTunnelList, Stage::Scene, 28, 3, 1},
+      {kCityList, Stage::Lens, 4, 4, 2},         {kTunnelList, Stage::Lens, 29, 4, 2},
+      {kRingList, Stage::Composite, 25, 3, 23},  {kCityList, Stage::Grade, 26, 4, 24},
+      {kTunnelList, Stage::Final, 27, -1, 25},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    const int target = passes::runPassListTo(c.offset, c.stage, 2.0f, 0);
+    const auto recorded = recordedPasses();
+    ASSERT_EQ(static_cast<int>(recorded.size()), c.passCount) << "stage " << static_cast<int>(c.stage);
+    EXPECT_EQ(passOf(recorded.back()), c.lastPass) << "stage " << static_cast<int>(c.stage);
+    EXPECT_EQ(target, c.target) << "stage " << static_cast<int>(c.stage);
+  }
+}
+
 // The twelve steps of a pass, by function name, with the uniform names.
 TEST_F(PassGraph, EachPassMakesItsCallsInTheFixedOrder) {
   passes::runPassList(kCityList, passes::Rule::Frame, 3.0f, 5);

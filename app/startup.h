@@ -1,0 +1,35 @@
+// startup.h: the show's start-up as named phases, one call for every front end.
+//
+// In order: the random table, the song render, the display (window and GL
+// context), the busy start-up wait of at least 250 ms, the 16 programs, the
+// render targets, the precalculation step. A front end picks the span of
+// phases it needs, may open the display before the song renders (so a window
+// can show progress), and may watch every phase end.
+#pragma once
+#include <cstdint>
+
+namespace app {
+
+enum class Phase { RandomTable, Song, Display, Wait, Programs, Targets, Precalculation };
+constexpr int kPhaseCount = 7;
+
+// "random table", "song", "display", "wait", "programs", "render targets", "precalculation".
+const char* phaseName(Phase phase);
+
+// Told when a phase starts (progress 0) and ends (progress 1), with the
+// platform's millisecond tick count at that moment.
+using PhaseObserver = void (*)(void* context, Phase phase, float progress, uint32_t ticks);
+
+struct StartupPlan {
+  Phase first = Phase::RandomTable;
+  Phase last = Phase::Precalculation;
+  bool wait = true;           // run the start-up wait (the shipped order)
+  bool displayFirst = false;  // open the display before the random table and the song
+  PhaseObserver observer = nullptr;
+  void* context = nullptr;
+};
+
+// Runs the phases from plan.first to plan.last (the content must be loaded).
+void startUp(const StartupPlan& plan = {});
+
+}  // namespace app
