@@ -21,7 +21,10 @@ const char* trackName(int32_t slot) {
     case kStrCameraPosition: return "position";
     case kStrCameraRotation: return "rotation";
     case kStrFieldOfView: return "field of view";
-    default: return StringTable[slot];
+    default: {
+      const char* name = StringTable[static_cast<size_t>(slot)];
+      return name;
+    }
   }
 }
 
