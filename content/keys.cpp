@@ -478,7 +478,7 @@ struct SceneTables {
 };
 constexpr SceneTables kScenes = [] {
   SceneTables t{};
-  for (int s = 0; s < showdata::kSceneCount; ++s) {
+  for (int s = 0; s < kPacked.sceneCount; ++s) {
     t.tracks[s] = {kPacked.sceneFirstTrack[s] * kIntsPerTrack, kPacked.sceneTrackCount[s]};
     t.passLists[s] = kPacked.scenePassList[s];
   }
