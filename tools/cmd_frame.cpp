@@ -27,7 +27,6 @@
 
 namespace {
 
-using framerender::outputWritable;
 using framerender::Picture;
 using framerender::Renderer;
 
@@ -57,7 +56,7 @@ int runFrame(int argc, char** argv) {
   if (!stage) return demotool::fail("--stage must be scene, lens, composite, grade or final");
 
   std::string error;
-  if (!outputWritable(options.get("out"), error)) return demotool::fail(error);
+  if (!demotool::checkOutput(options.get("out"), &error)) return demotool::fail(error);
   Renderer renderer(width, height);
   const Picture picture = renderer.render(beat, *stage);
   if (!demotool::writePng(options.get("out"), picture.width, picture.height, 3, picture.rgb.data(), &error))
@@ -90,7 +89,7 @@ int runStoryboard(int argc, char** argv) {
   const long sheetW = long(columns) * (width + kGap) + kGap, sheetH = long(rows) * (height + kGap) + kGap;
   if (sheetW * sheetH > (1L << 26)) return demotool::fail("storyboard would be too large; raise --every or lower --size");
   std::string error;
-  if (!outputWritable(options.get("out"), error)) return demotool::fail(error);
+  if (!demotool::checkOutput(options.get("out"), &error)) return demotool::fail(error);
   Picture sheet(int(sheetW), int(sheetH), 40);
   const int scale = std::max(1, height / 90);
   const bool progress = isatty(2);

@@ -330,7 +330,7 @@ int runReview(int argc, char** argv) {
   if (width * height > 1280 * 720) return demotool::fail("--size must not exceed 1280x720");
   std::string error;
   const std::string sheetPath = options.get("sheet");
-  if (!sheetPath.empty() && !framerender::outputWritable(sheetPath, error)) return demotool::fail(error);
+  if (!sheetPath.empty() && !demotool::checkOutput(sheetPath, &error)) return demotool::fail(error);
 
   std::vector<float> beats;
   for (long k = 0;; ++k) {

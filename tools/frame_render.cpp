@@ -168,6 +168,4 @@ void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale) {
   }
 }
 
-bool outputWritable(const std::string& path, std::string& error) { return demotool::checkOutput(path, &error); }
-
 }  // namespace framerender

@@ -51,7 +51,4 @@ class Renderer {
 // pixel scale x scale picture pixels; clipped to the picture.
 void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale);
 
-// Fails before slow rendering when the output cannot be written.
-bool outputWritable(const std::string& path, std::string& error);
-
 }  // namespace framerender
