@@ -68,7 +68,6 @@ class PlaybackClock {
     } else if (device >= songBytes_ || elapsed(now) * 1000 <= kStallMilliseconds * frequency_) {
       // Moving, finished, or standing still for a moment only.
       next = device;
-      if (source_ == Source::Waiting && device >= shown_) source_ = Source::Device;
     } else {
       if (source_ != Source::Stalled) ++stalls_;
       source_ = Source::Stalled;

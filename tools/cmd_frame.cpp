@@ -33,11 +33,6 @@ using framerender::Renderer;
 // ---------------------------------------------------------------------------
 // Commands
 
-bool parseSize(const demotool::Options& options, int& width, int& height) {
-  if (!options.has("size")) return true;
-  return options.size("size", width, height);
-}
-
 int runFrame(int argc, char** argv) {
   demotool::Options options(argc, argv);
   if (!options.ok() || !options.onlyKnown({"beat", "size", "stage", "out"})) return demotool::fail(options.error());
@@ -45,7 +40,7 @@ int runFrame(int argc, char** argv) {
   if (!options.has("out")) return demotool::fail("frame needs --out FILE.png");
   const float beat = float(options.number("beat", 0));
   int width = 1280, height = 720;
-  if (!parseSize(options, width, height) || !options.ok()) return demotool::fail(options.error());
+  if (!options.size("size", width, height) || !options.ok()) return demotool::fail(options.error());
   if (!std::isfinite(beat) || beat < 0) return demotool::fail("--beat must be a number from 0 to below 560");
   if (beat >= timeline::kEndBeat) {
     char message[96];
@@ -70,7 +65,7 @@ int runStoryboard(int argc, char** argv) {
   if (!options.has("out")) return demotool::fail("storyboard needs --out FILE.png");
   const double every = options.number("every", 8);
   int width = 320, height = 180;
-  if (!parseSize(options, width, height) || !options.ok()) return demotool::fail(options.error());
+  if (!options.size("size", width, height) || !options.ok()) return demotool::fail(options.error());
   if (!std::isfinite(every) || every <= 0) return demotool::fail("--every must be a positive number of beats");
 
   // Frame times in beats: multiples of `every` below the end of the show.

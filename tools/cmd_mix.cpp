@@ -26,7 +26,7 @@ using mix::kBeatFrames;
 using mix::kTickFrames;
 using mix::toDb;
 
-constexpr int kTicksPerBeat = 8;
+using songtime::kTicksPerBeat;
 constexpr int kBlockBeats = 8;           // the level-step blocks
 constexpr int kKickWindowFrames = 2205;  // 50 ms from each kick's start
 constexpr int kKick = 6, kSub = 12, kLead = 0;
@@ -201,6 +201,9 @@ int runMix(int argc, char** argv) {
   for (int needed : {kKick, kSub, kLead})
     if (std::find(stems.begin(), stems.end(), needed) == stems.end())
       return demotool::fail("--stems must include 0, 6 and 12 (lead, kick, sub)");
+  // The plot is written last: make sure it can be before the renders.
+  std::string error;
+  if (!demotool::checkOutput(plotPath, &error)) return demotool::fail(error);
 
   synth::ensureRandomTable();
   synth::setKernelLevel(synth::bestKernelLevel());
@@ -458,10 +461,9 @@ int runMix(int argc, char** argv) {
 
   printChecks(checks);
 
-  std::string error;
   const std::vector<double> momentary = mix::momentaryLoudness(song.data(), frames, kBeatFrames / 4);
   if (!writePlot(plotPath, momentary, kBeatFrames / 4, songBands, thirdOctaves, &error))
-    return demotool::fail("cannot write " + plotPath + ": " + error);
+    return demotool::fail(error);
   std::printf("\nplot: %s\n", plotPath.c_str());
   return 0;
 }

@@ -44,6 +44,7 @@
 #include "content/strings.h"
 #include "content/timeline_data.h"
 #include "player/timeline.h"
+#include "synth/song_time.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
 #include "tools/frame_render.h"
@@ -51,7 +52,7 @@
 
 namespace {
 
-constexpr double kFramesPerBeat = 15120.0;
+constexpr double kFramesPerBeat = songtime::kFramesPerBeat;
 constexpr int kDarkLevel = 8;            // a pixel under this luma is near black
 constexpr double kDarkFrameShare = 0.6;  // a frame with more near-black pixels is dark
 constexpr int kBlockBeats = 8;
@@ -320,7 +321,7 @@ int runReview(int argc, char** argv) {
       !options.onlyKnown({"size", "from", "to", "every", "offset", "song", "ocr-every", "ocr-dir", "sheet"}))
     return demotool::fail(options.error());
   int width = 160, height = 90;
-  if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
+  if (!options.size("size", width, height)) return demotool::fail(options.error());
   const double from = options.number("from", 0), to = options.number("to", timeline::kEndBeat);
   const double every = options.number("every", 1), offset = options.number("offset", 0.5);
   const double ocrEvery = options.number("ocr-every", 1);

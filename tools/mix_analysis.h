@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "synth/song_time.h"
+
 namespace mix {
 
-constexpr int kRate = 44100;
-constexpr int kTickFrames = 1890;
-constexpr int kBeatFrames = 15120;
+// The song's units, from the time module.
+constexpr int kRate = songtime::kFramesPerSecond;
+constexpr int kTickFrames = songtime::kFramesPerTick;
+constexpr int kBeatFrames = songtime::kFramesPerBeat;
 
 // In-place radix-2 FFT of n = 2^k complex values (re, im interleaved).
 void fft(std::vector<double>& data);

@@ -209,10 +209,10 @@ bool commitOutput(const std::string& temporary, const std::string& path, bool ok
 
 bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
               std::string* error) {
-  std::string message;
+  std::string message;  // writeOutput names the path whatever fails
   const bool ok = writeOutput(
       path, [&](FILE* file) { return encodePng(file, width, height, channels, pixels); }, &message);
-  if (!ok) setError(error, message.empty() ? "PNG encoding failed for " + path : message);
+  if (!ok) setError(error, message);
   return ok;
 }
 
