@@ -91,6 +91,6 @@ void renderSongInOrder() {
   convertOutput();
 }
 
-void renderSongStem(int stem) { renderSongFrames(kSongFrames, stem < 0 ? -1 : stem); }
+void renderSongStem(int stem) { renderSongFrames(kSongFrames, stem); }
 
 }  // namespace synth

@@ -201,7 +201,10 @@ Render::Render(int frames, int stem, int threads) : frames_(frames), stem_(stem)
       for (const PlannedNote& p : plan.notes) {
         Ramp* ramp = nullptr;
         for (const auto& r : ramps_)
-          if (r->instrument == in && r->envelopeFrames == p.envelopeFrames) ramp = r.get();
+          if (r->instrument == in && r->envelopeFrames == p.envelopeFrames) {
+            ramp = r.get();
+            break;
+          }
         if (!ramp) {
           ramps_.push_back(std::make_unique<Ramp>(Ramp{in, p.envelopeFrames, {}}));
           ramp = ramps_.back().get();
@@ -404,7 +407,6 @@ void Render::reverb() {
 }
 
 void Render::run() {
-  setFpuDefaultState();
   openReverbFeed();
   std::vector<WorkerArgument> arguments(static_cast<size_t>(threads_));
   std::vector<WorkerThread*> workers;

@@ -272,8 +272,7 @@ void mixNote(const double* slot, int frames, double gain, int envelopeFrames, fl
 // all cursors past its data.
 void renderInstrument();
 
-// Advances all cursors past the current instrument without rendering it
-// (the stem render uses this for the instruments it leaves out).
+// Advances all cursors past the current instrument without rendering it.
 void skipInstrument();
 
 // What renderInstrument would do, without doing it: the pitches to render

@@ -152,11 +152,6 @@ void synthesizePartialsAt(KernelLevel level, Partial* table, int count, const In
   if (Observer) Observer(false);
 }
 
-void synthesizePartialsWith(KernelLevel level, Partial* table, int count, const Instrument& in, double* out,
-                            int frames, bool bothHalves, VoiceScratch& scratch) {
-  synthesizeWith(level, table, count, in, out, frames, bothHalves, scratch);
-}
-
 void renderVoiceMono(int pitch, const Instrument& in, double* out, KernelLevel level, VoiceScratch& scratch) {
   const int count = setupPartials(pitch, in, scratch.partials);
   synthesizeWith(level, scratch.partials, count, in, out, in.noteFrames, false, scratch);

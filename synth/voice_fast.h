@@ -48,10 +48,6 @@ struct VoiceScratch {
   double gains[kPartialCapacity];
 };
 
-// synthesizePartialsAt with the given scratch instead of the shared one.
-void synthesizePartialsWith(KernelLevel level, Partial* table, int count, const Instrument& instrument,
-                            double* out, int frames, bool bothHalves, VoiceScratch& scratch);
-
 // renderVoice with the given kernel level and scratch, one double per frame
 // into `out` (noteFrames values).
 void renderVoiceMono(int pitch, const Instrument& instrument, double* out, KernelLevel level,

@@ -18,12 +18,6 @@
 
 namespace {
 
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 int runStartup(int argc, char** argv) {
   demotool::Options options(argc, argv, {"reference"});
   if (!options.ok() || !options.onlyKnown({"size", "reference"})) return demotool::fail(options.error());
@@ -43,7 +37,7 @@ int runStartup(int argc, char** argv) {
     Clock& c = *static_cast<Clock*>(context);
     if (progress == 0.0f) {
       c.wall = std::chrono::steady_clock::now();
-      c.cpu = cpuSeconds();
+      c.cpu = demotool::processCpuSeconds();
       return;
     }
     // The GL phases are timed to the completion of what they asked of the GL.
@@ -51,7 +45,7 @@ int runStartup(int argc, char** argv) {
     const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.wall).count();
     c.totalWall += w;
     const std::string name = std::string(app::phaseName(phase)) + ":";
-    std::printf("%-16s %8.3f s wall %8.3f s cpu\n", name.c_str(), w, cpuSeconds() - c.cpu);
+    std::printf("%-16s %8.3f s wall %8.3f s cpu\n", name.c_str(), w, demotool::processCpuSeconds() - c.cpu);
   };
 
   headless::setScreenSize(width, height);

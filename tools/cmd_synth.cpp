@@ -116,12 +116,6 @@ bool writeWav(const std::string& path, int first, int end, std::string* error) {
       error);
 }
 
-double processCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // song [--wav FILE] [--stem K] [--from B] [--to B] [--level L]: renders the
 // song (DEMO_THREADS=N threads, else every hardware thread) and prints the
 // SHA-256 of the whole OutputBuffer, the wall time of each phase, the render
@@ -160,7 +154,7 @@ int runSong(int argc, char** argv) {
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
   std::printf("threads: %d\n", synth::songThreads());
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = processCpuSeconds();
+  const double cpuStart = demotool::processCpuSeconds();
   double seconds = 0.0;
   {
     demotool::SongProgress progress("song");
@@ -178,7 +172,7 @@ int runSong(int argc, char** argv) {
     std::printf("reverb input segments: %d fed by another thread, %d recomputed by the reverb's\n", fed, recomputed);
     std::printf("after the reverb: %.3f s\n", seconds - reverbStart - reverb);
   }
-  const double cpu = processCpuSeconds() - cpuStart;
+  const double cpu = demotool::processCpuSeconds() - cpuStart;
 
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);

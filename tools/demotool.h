@@ -72,6 +72,9 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
 // Every registered subcommand, in registration order.
 const std::vector<const Command*>& commands();
 
+// CPU seconds the process has used, all threads together.
+double processCpuSeconds();
+
 // Opens the headless GL context at the given size (once per process).
 void openGl(int width, int height);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -214,6 +215,12 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
       path, [&](FILE* file) { return encodePng(file, width, height, channels, pixels); }, &message);
   if (!ok) setError(error, message);
   return ok;
+}
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 void openGl(int width, int height) {
