@@ -31,13 +31,8 @@ void runPhase(Phase phase) {
 }  // namespace
 
 void startUp(const StartupPlan& plan) {
-  Phase order[kPhaseCount] = {Phase::RandomTable, Phase::Song,    Phase::Display,       Phase::Wait,
+  const Phase order[kPhaseCount] = {Phase::RandomTable, Phase::Song,    Phase::Display,       Phase::Wait,
                               Phase::Programs,    Phase::Targets, Phase::Precalculation};
-  if (plan.displayFirst) {
-    order[0] = Phase::Display;
-    order[1] = Phase::RandomTable;
-    order[2] = Phase::Song;
-  }
   for (Phase phase : order) {
     if (phase < plan.first || phase > plan.last || (phase == Phase::Wait && !plan.wait)) continue;
     if (plan.observer) plan.observer(plan.context, phase, 0.0f, platform::tickCount());

@@ -24,7 +24,6 @@ struct StartupPlan {
   Phase first = Phase::RandomTable;
   Phase last = Phase::Precalculation;
   bool wait = true;           // run the start-up wait (the shipped order)
-  bool displayFirst = false;  // open the display before the random table and the song
   PhaseObserver observer = nullptr;
   void* context = nullptr;
 };

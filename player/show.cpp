@@ -36,13 +36,10 @@ void runPrecalculation() {
   if (scene >= 0) passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
 }
 
-void prepareGraphics(void (*progress)(float done)) {
+void prepareGraphics() {
   programs::buildPrograms();
-  if (progress) progress(0.6f);
   passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());
-  if (progress) progress(0.7f);
   runPrecalculation();
-  if (progress) progress(1.0f);
 }
 
 bool drawFrame(float t) {

@@ -26,10 +26,8 @@ int precalculationScene();
 void runPrecalculation();
 
 // Start-up steps after the song render, up to and including the
-// precalculation step (used by the player and by the developer tool).
-// `progress`, if given, is called between the steps with the share done
-// (0 to 1) and may draw on the window.
-void prepareGraphics(void (*progress)(float done) = nullptr);
+// precalculation step, without the start-up wait (the developer tool's).
+void prepareGraphics();
 
 // One frame at timeline time t: false (and nothing drawn) when t >= 560.
 bool drawFrame(float t);

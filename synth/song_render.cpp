@@ -457,6 +457,12 @@ int songThreads() {
   return std::clamp(n, 1, kMaxSongThreads);
 }
 
+float songRenderShare(SongPhase phase, float fraction) {
+  constexpr float kPhaseStart[] = {0.0f, 0.05f, 0.97f, 1.0f};
+  const int p = static_cast<int>(phase);
+  return p < 3 ? kPhaseStart[p] + fraction * (kPhaseStart[p + 1] - kPhaseStart[p]) : 1.0f;
+}
+
 void setSongObserver(SongObserver observer, void* context) {
   Observer = observer;
   ObserverContext = context;

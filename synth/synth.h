@@ -360,6 +360,10 @@ enum class SongPhase {
 // (about a hundred calls per render); nullptr (the default) calls nothing.
 using SongObserver = void (*)(SongPhase phase, float fraction, void* context);
 void setSongObserver(SongObserver observer, void* context);
+// The share of the whole render done at (phase, fraction), 0 to 1, weighing
+// the phases by their measured wall time (the reverb is most of it): one
+// progress bar across the phases.
+float songRenderShare(SongPhase phase, float fraction);
 
 // The render over the first `frames` frames of the buffers (the song is
 // kSongFrames; tests render shorter made-up songs), with instrument `stem`

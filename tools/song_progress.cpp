@@ -9,9 +9,6 @@ namespace demotool {
 
 namespace {
 
-// Shares of the render's wall time per phase, for one bar across the phases
-// (measured: the reverb is most of it).
-constexpr float kPhaseStart[] = {0.0f, 0.05f, 0.97f, 1.0f};
 const char* const kPhaseName[] = {"instruments 0-5", "reverb", "instruments 6-13 and conversion", "done"};
 
 double threadCpuSeconds() {
@@ -45,7 +42,7 @@ void SongProgress::observe(synth::SongPhase phase, float fraction, void* context
     self.reverbCpuEnd_ = threadCpuSeconds();
   }
   if (!self.tty_) return;
-  const float whole = p < 3 ? kPhaseStart[p] + fraction * (kPhaseStart[p + 1] - kPhaseStart[p]) : 1.0f;
+  const float whole = synth::songRenderShare(phase, fraction);
   const int percent = static_cast<int>(whole * 100.0f);
   if (percent == self.shown_) return;
   self.shown_ = percent;

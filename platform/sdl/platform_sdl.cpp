@@ -45,6 +45,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/startup.h"
 #include "platform/playback_clock.h"
 #include "platform/sdl/sdl_dev.h"
 #include "player/gl.h"
@@ -272,13 +273,18 @@ constexpr float kSongShare = 0.8f;
 std::atomic<float> SongDone{0.0f};
 
 void observeSong(synth::SongPhase phase, float fraction, void*) {
-  // The reverb is most of the render; the phases before and after are short.
-  const float start[] = {0.0f, 0.05f, 0.97f, 1.0f};
-  const int p = static_cast<int>(phase);
-  SongDone.store(p < 3 ? start[p] + fraction * (start[p + 1] - start[p]) : 1.0f);
+  SongDone.store(synth::songRenderShare(phase, fraction));
 }
 
-void drawGraphicsProgress(float done) { drawProgress(kSongShare + (1.0f - kSongShare) * done); }
+// The graphics phases' share of their part of the bar, at each phase's end.
+void observeGraphics(void*, app::Phase phase, float progress, uint32_t) {
+  if (progress < 1.0f) return;
+  const float done = phase == app::Phase::Programs  ? 0.6f
+                     : phase == app::Phase::Targets ? 0.7f
+                     : phase == app::Phase::Precalculation ? 1.0f
+                                                            : 0.0f;
+  drawProgress(kSongShare + (1.0f - kSongShare) * done);
+}
 
 }  // namespace
 
@@ -304,8 +310,7 @@ void startShow() {
   synth::setSongObserver(nullptr, nullptr);
   state.songRendered = secondsSinceLaunch();
   drawProgress(kSongShare);
-  show::startupWait(&platform::tickCount);
-  show::prepareGraphics(&drawGraphicsProgress);
+  app::startUp({.first = app::Phase::Wait, .observer = &observeGraphics});
   state.graphicsReady = secondsSinceLaunch();
 }
 
