@@ -213,7 +213,7 @@ const char* defaultShaderDir() {
     float local = 0.0f;
     timeline::selectScene(t, scene, local);
     if (scene != loop.lastScene && scene != loop.lastScene + 1)
-      uniform_history::seekTo(t, platform::screenWidth(), platform::screenHeight());
+      uniform_history::restoreUniformHistory(scene, platform::screenWidth(), platform::screenHeight());
     loop.lastScene = scene;
     show::drawFrame(t);
     platform::swapBuffers();
