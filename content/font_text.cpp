@@ -198,17 +198,17 @@ static_assert(kText.result.good(), "a page line is too long or uses a character 
 #define FT_ELEMENTS_64(a, n) \
   FT_ELEMENTS_16(a, n), FT_ELEMENTS_16(a, n + 16), FT_ELEMENTS_16(a, n + 32), FT_ELEMENTS_16(a, n + 48)
 
-static_assert(sizeof(fonttext::kFont.words) == sizeof(int32_t) * 7 * 64);
-static_assert(sizeof(fonttext::kText.grid) == sizeof(int32_t) * 5 * 64);
+static_assert(sizeof(fonttext::kFont.words) == sizeof(int32_t) * kFontWords && kFontWords == 7 * 64);
+static_assert(sizeof(fonttext::kText.grid) == sizeof(int32_t) * kTextWords && kTextWords == 5 * 64);
 
-const int32_t FontTable[448] = {
+const int32_t FontTable[kFontWords] = {
     FT_ELEMENTS_64(fonttext::kFont.words, 0),   FT_ELEMENTS_64(fonttext::kFont.words, 64),
     FT_ELEMENTS_64(fonttext::kFont.words, 128), FT_ELEMENTS_64(fonttext::kFont.words, 192),
     FT_ELEMENTS_64(fonttext::kFont.words, 256), FT_ELEMENTS_64(fonttext::kFont.words, 320),
     FT_ELEMENTS_64(fonttext::kFont.words, 384),
 };
 
-const int32_t TextGrid[320] = {
+const int32_t TextGrid[kTextWords] = {
     FT_ELEMENTS_64(fonttext::kText.grid, 0),   FT_ELEMENTS_64(fonttext::kText.grid, 64),
     FT_ELEMENTS_64(fonttext::kText.grid, 128), FT_ELEMENTS_64(fonttext::kText.grid, 192),
     FT_ELEMENTS_64(fonttext::kText.grid, 256),

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <string_view>
 
-extern const int32_t FontTable[448];
-extern const int32_t TextGrid[320];
+#include "player/player.h"
+
+extern const int32_t FontTable[kFontWords];
+extern const int32_t TextGrid[kTextWords];
 
 namespace fonttext {
 
