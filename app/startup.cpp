@@ -1,10 +1,15 @@
 #include "app/startup.h"
 
+#include <atomic>
+
+#include "app/song.h"
+
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/programs.h"
 #include "player/show.h"
 #include "synth/synth.h"
+#include "synth/threads.h"
 
 namespace app {
 
@@ -16,10 +21,14 @@ const char* phaseName(Phase phase) {
 
 namespace {
 
-void runPhase(Phase phase) {
+void runPhase(Phase phase, const StartupPlan& plan) {
   switch (phase) {
     case Phase::RandomTable: synth::fillRandomTable(); break;
-    case Phase::Song: synth::renderSong(); break;
+    case Phase::Song: {
+      SongPart whole;
+      renderSong({.observer = plan.songObserver, .context = plan.songContext}, whole);
+      break;
+    }
     case Phase::Display: platform::openDisplay(); break;
     case Phase::Wait: show::startupWait(&platform::tickCount); break;
     case Phase::Programs: programs::buildPrograms(); break;
@@ -28,15 +37,63 @@ void runPhase(Phase phase) {
   }
 }
 
+// The song rendering on a worker thread, its progress shared with the
+// calling thread.
+struct SongAside {
+  const StartupPlan& plan;
+  std::atomic<float> share{0.0f};
+  std::atomic<bool> done{false};
+
+  static void observe(synth::SongPhase phase, float fraction, void* context) {
+    SongAside& self = *static_cast<SongAside*>(context);
+    self.share.store(synth::songRenderShare(phase, fraction));
+    if (self.plan.songObserver) self.plan.songObserver(phase, fraction, self.plan.songContext);
+  }
+  static void render(void* context) {
+    SongPart whole;
+    renderSong({.observer = &observe, .context = context}, whole);
+    static_cast<SongAside*>(context)->done.store(true);
+  }
+};
+
+constexpr uint32_t kProgressEveryMs = 30;
+
+// The song phase of a display-first start-up: the render runs on a worker
+// while this thread tells the observer its share every 30 ms.
+void renderSongAside(const StartupPlan& plan) {
+  SongAside aside{plan};
+  synth::WorkerThread* worker = synth::startWorkerThread(&SongAside::render, &aside);
+  if (!worker) SongAside::render(&aside);  // no thread to spare: render here
+  while (!aside.done.load()) {
+    const float share = aside.share.load();
+    if (plan.observer) plan.observer(plan.context, Phase::Song, share < 0.999f ? share : 0.999f, platform::tickCount());
+    const uint32_t from = platform::tickCount();
+    while (!aside.done.load() && platform::tickCount() - from < kProgressEveryMs) synth::napThread();
+  }
+  if (worker) synth::joinWorkerThread(worker);
+}
+
 }  // namespace
 
 void startUp(const StartupPlan& plan) {
-  const Phase order[kPhaseCount] = {Phase::RandomTable, Phase::Song,    Phase::Display,       Phase::Wait,
-                              Phase::Programs,    Phase::Targets, Phase::Precalculation};
-  for (Phase phase : order) {
-    if (phase < plan.first || phase > plan.last || (phase == Phase::Wait && !plan.wait)) continue;
+  const Phase shipped[kPhaseCount] = {Phase::RandomTable, Phase::Song,    Phase::Display,       Phase::Wait,
+                                      Phase::Programs,    Phase::Targets, Phase::Precalculation};
+  const Phase displayFirst[kPhaseCount] = {Phase::Display,  Phase::RandomTable, Phase::Song,          Phase::Wait,
+                                           Phase::Programs, Phase::Targets,     Phase::Precalculation};
+  // The span is by the shipped order; opened first, the display takes the
+  // random table's place in it.
+  const auto rank = [&plan](Phase phase) {
+    return plan.displayFirst && phase == Phase::Display ? static_cast<int>(Phase::RandomTable)
+                                                        : static_cast<int>(phase);
+  };
+  for (Phase phase : plan.displayFirst ? displayFirst : shipped) {
+    if (rank(phase) < rank(plan.first) || rank(phase) > rank(plan.last) || (phase == Phase::Wait && !plan.wait))
+      continue;
     if (plan.observer) plan.observer(plan.context, phase, 0.0f, platform::tickCount());
-    runPhase(phase);
+    if (phase == Phase::Song && plan.displayFirst)
+      renderSongAside(plan);
+    else
+      runPhase(phase, plan);
     if (plan.observer) plan.observer(plan.context, phase, 1.0f, platform::tickCount());
   }
 }

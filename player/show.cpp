@@ -36,12 +36,6 @@ void runPrecalculation() {
   if (scene >= 0) passes::runPassList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
 }
 
-void prepareGraphics() {
-  programs::buildPrograms();
-  passes::createRenderTargets(platform::screenWidth(), platform::screenHeight());
-  runPrecalculation();
-}
-
 bool drawFrame(float t) {
   int scene = 0;
   float local = 0.0f;

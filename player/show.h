@@ -25,10 +25,6 @@ int precalculationScene();
 // under the precalculation rule with aI = 0 (skipped when no scene holds 0).
 void runPrecalculation();
 
-// Start-up steps after the song render, up to and including the
-// precalculation step, without the start-up wait (the developer tool's).
-void prepareGraphics();
-
 // One frame at timeline time t: false (and nothing drawn) when t >= 560.
 bool drawFrame(float t);
 

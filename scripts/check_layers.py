@@ -38,7 +38,7 @@ ALLOWED = {
 }
 
 # CMake library -> the folder it is built from.
-LIBRARY_FOLDER = {"synth": "synth", "player": "player", "player_dev": "player", "content": "content", "app": "app", "headless": "platform"}
+LIBRARY_FOLDER = {"synth": "synth", "player": "player", "player_dev": "player", "content": "content", "app": "app", "app_dev": "app", "headless": "platform"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

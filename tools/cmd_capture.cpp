@@ -43,12 +43,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/session.h"
+#include "app/song.h"
+#include "app/startup.h"
+#include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/show.h"
 #include "player/timeline.h"
-#include "player/uniform_history.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
@@ -237,25 +240,24 @@ int runCapture(int argc, char** argv) {
     if (t >= to || float(t) >= timeline::kEndBeat) break;
     times.push_back(float(t));
   }
-  const long firstSample = static_cast<long>(songtime::nearestFrame(from));
-  const long endSample = static_cast<long>(songtime::nearestFrame(to));
+  app::SongRequest request{.fromBeat = from, .toBeat = to};
+  app::SongPart soundtrackPart;
+  if (!app::songPart(request, soundtrackPart)) return demotool::fail("--from must lie before --to, inside the song");
 
   const bool tty = isatty(2);
   std::fprintf(stderr, "capture: rendering the song and preparing the graphics...\n");
-  synth::ensureRandomTable();
   // On a terminal the song's progress line; the graphics are prepared beside it.
   demotool::SongProgress progress("capture: song");
-  std::thread song([] { synth::renderSong(); });
-  demotool::openGl(width, height);
-  // Track evaluation runs with the control word the song render sets (per thread).
-  synth::setFpuDefaultState();
-  show::prepareGraphics();
-  uniform_history::seekTo(times[0], width, height);
+  progress.follow(request);
+  std::thread song([&request, &soundtrackPart] { app::renderSong(request, soundtrackPart); });
+  headless::setScreenSize(width, height);
+  app::startUp({.first = app::Phase::Display, .wait = false});
+  app::seekTo(times[0]);
   song.join();
   progress.stop();
 
   TempFile soundtrack;
-  if (!writeSoundtrack(soundtrack, firstSample, endSample, error)) return demotool::fail(error);
+  if (!writeSoundtrack(soundtrack, soundtrackPart.first, soundtrackPart.end, error)) return demotool::fail(error);
   // ffmpeg writes a temporary file beside the destination (removed on any
   // failure), which replaces the destination once the video is complete.
   TempFile video;
@@ -310,7 +312,7 @@ int runCapture(int argc, char** argv) {
   const bool committed = demotool::commitOutput(video.path, out, true, &error);
   video.path.clear();
   if (!committed) return demotool::fail(error);
-  std::printf("frames: %zu\nfps: %ld\nsamples: %ld\n", times.size(), fps, endSample - firstSample);
+  std::printf("frames: %zu\nfps: %ld\nsamples: %d\n", times.size(), fps, soundtrackPart.end - soundtrackPart.first);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/song.h"
 #include "content/score_format.h"
 #include "content/timeline_data.h"
 #include "synth/synth.h"
@@ -40,7 +41,8 @@ struct Render {
 
 Render render(int stem) {
   synth::resetSynth();
-  synth::renderSongStem(stem);
+  app::SongPart whole;
+  app::renderSong({.stem = stem}, whole);
   return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples)};
 }
 

@@ -26,15 +26,16 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/session.h"
 #include "app/startup.h"
 #include "content/passes.h"
 #include "content/strings.h"
+#include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/programs.h"
 #include "player/show.h"
 #include "player/timeline.h"
-#include "player/uniform_history.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
 
@@ -116,7 +117,8 @@ int runProfile(int argc, char** argv) {
     return demotool::fail("--beat must be a number from 0 to below 560");
   if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
 
-  demotool::openGl(width, height);
+  headless::setScreenSize(width, height);
+  app::startUp({.first = app::Phase::Display, .last = app::Phase::Display});
   GLint bits = 0;
   GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
   if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
@@ -128,7 +130,7 @@ int runProfile(int argc, char** argv) {
   float local = 0;
   const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
 
-  const uniform_history::Position at = uniform_history::seekTo(beat, width, height);
+  const uniform_history::Position at = app::seekTo(beat);
   scene = at.scene;
   local = at.local;
   const int offset = timeline::passListOffset(scene);

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "app/song.h"
 #include "content/font_text.h"
 #include "content/strings.h"
 #include "content/timeline_data.h"
@@ -377,9 +378,8 @@ int runReview(int argc, char** argv) {
   if (options.has("song")) {
     if (!readWav(options.get("song"), song, error)) return demotool::fail(error);
   } else {
-    synth::ensureRandomTable();
-    synth::setFpuDefaultState();
-    synth::renderSong();
+    app::SongPart whole;
+    app::renderSong({}, whole);
     song.assign(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples);
   }
   const double songSeconds = secondsSince(started);

@@ -54,6 +54,7 @@ int runStartup(int argc, char** argv) {
   app::startUp(plan);
   {
     demotool::SongProgress progress("song");
+    progress.follow(plan);
     plan.first = plan.last = app::Phase::Song;
     app::startUp(plan);
   }

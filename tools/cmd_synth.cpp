@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/song.h"
 #include "content/score_format.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
@@ -135,21 +136,18 @@ int runSong(int argc, char** argv) {
   }
   const long stem = options.integer("stem", -1);
   const double fromBeat = options.number("from", 0.0);
-  const double toBeat = options.number("to", double(synth::kSongFrames) / songtime::kFramesPerBeat);
+  const double toBeat = options.number("to", app::kSongBeats);
   if (!options.ok()) return demotool::fail(options.error());
   if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
     return demotool::fail("--stem must be 0 to 13");
-  // Both ends round to the nearest frame, as capture cuts them, after
-  // clamping to the song, so huge values cannot overflow.
-  const double songBeats = double(synth::kSongFrames) / songtime::kFramesPerBeat;
-  const int first = static_cast<int>(songtime::nearestFrame(std::min(std::max(fromBeat, 0.0), songBeats)));
-  const int end = static_cast<int>(songtime::nearestFrame(std::min(std::max(toBeat, 0.0), songBeats)));
-  if (fromBeat < 0 || first >= end) return demotool::fail("--from must lie before --to, inside the song");
+  // Both ends round to the nearest frame, as capture cuts them.
+  app::SongRequest request{.stem = static_cast<int>(stem), .fromBeat = fromBeat, .toBeat = toBeat};
+  app::SongPart part;
+  if (!app::songPart(request, part)) return demotool::fail("--from must lie before --to, inside the song");
   // An unwritable destination fails now rather than after the render.
   std::string error;
   if (options.has("wav") && !demotool::checkOutput(options.get("wav"), &error)) return demotool::fail(error);
 
-  synth::ensureRandomTable();
   synth::setKernelLevel(level);
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
   std::printf("threads: %d\n", synth::songThreads());
@@ -158,7 +156,8 @@ int runSong(int argc, char** argv) {
   double seconds = 0.0;
   {
     demotool::SongProgress progress("song");
-    synth::renderSongStem(static_cast<int>(stem));
+    progress.follow(request);
+    app::renderSong(request, part);
     seconds = secondsSince(start);
     // Wall times of the phases as the calling thread saw them: the reverb
     // starts once the voices of instruments 0-5 are done.
@@ -177,7 +176,7 @@ int runSong(int argc, char** argv) {
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
-  if (options.has("wav") && !writeWav(options.get("wav"), first, end, &error)) return demotool::fail(error);
+  if (options.has("wav") && !writeWav(options.get("wav"), part.first, part.end, &error)) return demotool::fail(error);
   return 0;
 }
 

@@ -24,15 +24,16 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/session.h"
+#include "app/startup.h"
 #include "content/passes.h"
 #include "content/timeline_data.h"
+#include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/programs.h"
-#include "player/show.h"
 #include "player/timeline.h"
-#include "player/uniform_history.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
 
@@ -81,17 +82,13 @@ uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + .5
 // Rendering
 
 Renderer::Renderer(int width, int height) : width_(width), height_(height) {
-  demotool::openGl(width, height);
-  // Track evaluation after the song render runs with this control word.
-  synth::setFpuDefaultState();
-  show::prepareGraphics();
+  headless::setScreenSize(width, height);
+  app::startUp({.first = app::Phase::Display, .wait = false});
 }
 
 Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut) {
   // The uniforms that playing up to this scene would have left in each program.
-  const int scene = uniform_history::seekTo(t, width_, height_).scene;
-  const int target = passes::runPassListTo(timeline::passListOffset(scene), stage.stage, t, scene);
-  if (sceneOut) *sceneOut = scene;
+  const int target = app::renderStage(t, stage.stage, sceneOut);
   return readBack(target, stage.linear);
 }
 

@@ -19,12 +19,19 @@ double threadCpuSeconds() {
 
 }  // namespace
 
-SongProgress::SongProgress(const char* label) : label_(label), tty_(isatty(2) != 0) {
-  synth::setSongObserver(&SongProgress::observe, this);
+SongProgress::SongProgress(const char* label) : label_(label), tty_(isatty(2) != 0) {}
+
+void SongProgress::follow(app::SongRequest& request) {
+  request.observer = &SongProgress::observe;
+  request.context = this;
+}
+
+void SongProgress::follow(app::StartupPlan& plan) {
+  plan.songObserver = &SongProgress::observe;
+  plan.songContext = this;
 }
 
 void SongProgress::stop() {
-  synth::setSongObserver(nullptr, nullptr);
   if (tty_ && shown_ >= 0) std::fprintf(stderr, "\n");
   shown_ = -1;
 }

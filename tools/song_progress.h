@@ -4,15 +4,20 @@
 #pragma once
 #include <chrono>
 
+#include "app/song.h"
+#include "app/startup.h"
 #include "synth/synth.h"
 
 namespace demotool {
 
 class SongProgress {
  public:
-  // Installs itself as the song observer; `label` starts the progress line.
+  // `label` starts the progress line.
   explicit SongProgress(const char* label);
-  // Uninstalls itself and ends the progress line (once).
+  // Follows the render that `request` (or the song phase of `plan`) asks for.
+  void follow(app::SongRequest& request);
+  void follow(app::StartupPlan& plan);
+  // Ends the progress line (once).
   void stop();
   ~SongProgress() { stop(); }
   SongProgress(const SongProgress&) = delete;

@@ -1,11 +1,11 @@
-// dev_mode.cpp: the Linux player's developer mode (see sdl_dev.h).
+// dev_mode.cpp: the Linux player's developer mode (see linux_player.h).
 //
 // The frame loop is the show's (pump, clock, scene, passes, swap, Escape) with
 // the developer's keys handled after the pump. Jumping in the timeline breaks
 // the chain of scenes that leaves each program its animated uniforms, so when
 // the scene drawn is neither the last one drawn nor the one after it, the
 // programs are given the values playing up to it would leave
-// (uniform_history). In developer mode the end of the timeline does not end
+// (app::drawFrameAfter). In developer mode the end of the timeline does not end
 // the program: playback holds just before beat 560 until a key moves it.
 #include <SDL.h>
 
@@ -13,28 +13,47 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
-#include "player/gl.h"
-#include "player/passes.h"
+#include "app/session.h"
+#include "platform/sdl/linux_player.h"
+#include "platform/sdl/sdl_layer.h"
 #include "player/player.h"
 #include "player/platform.h"
-#include "player/program_rebuild.h"
-#include "player/programs.h"
 #include "player/shader_compact.h"
-#include "player/show.h"
 #include "player/timeline.h"
-#include "player/uniform_history.h"
-#include "platform/sdl/sdl_dev.h"
 #include "synth/clock.h"
+#include "synth/song_time.h"
 #include "synth/synth.h"
 
 namespace sdl_dev {
 namespace {
+
+using sdl_layer::held;
+using sdl_layer::hold;
+using sdl_layer::playFrom;
+
+// The keys the developer mode acts on.
+enum class Key { Pause, Back, Forward, PreviousScene, NextScene, Restart, Rebuild };
+
+// Keys pressed and not yet acted on, oldest first.
+struct KeyQueue {
+  Key keys[32];
+  int count = 0;
+};
+KeyQueue pressed;
+
+bool takeKey(Key& key) {
+  if (pressed.count == 0) return false;
+  key = pressed.keys[0];
+  std::memmove(pressed.keys, pressed.keys + 1, sizeof pressed.keys[0] * static_cast<size_t>(--pressed.count));
+  return true;
+}
 
 constexpr float kSeekBeats = 4.0f;         // Left / Right
 // Where playback holds at the end of the timeline: the last 64th of a beat.
@@ -63,9 +82,9 @@ bool readFile(const std::string& path, std::string& text) {
 }
 
 // Builds the 16 programs from the files under `dir`, compacted as the build
-// compacts them. All or nothing: when any file is missing or any program
-// fails to compile or link, every new program is deleted, the logs are
-// printed and the running programs stay.
+// compacts them, and draws the precalculated textures again. All or nothing:
+// when any file is missing or any program fails to compile or link, every
+// new program is deleted, the logs are printed and the running programs stay.
 bool rebuildPrograms(const std::string& dir) {
   const auto start = Clock::now();
   std::vector<std::string> texts(kStringCount);
@@ -90,7 +109,7 @@ bool rebuildPrograms(const std::string& dir) {
     }
     table[i] = texts[i].c_str();
   }
-  const std::vector<programs::BuildFailure> failures = programs::rebuildPrograms(table);
+  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table);
   for (const programs::BuildFailure& f : failures)
     std::printf("dev: program %d does not build:\n%s\n", f.program, f.log.c_str());
   if (!failures.empty()) {
@@ -98,9 +117,6 @@ bool rebuildPrograms(const std::string& dir) {
     std::fflush(stdout);
     return false;
   }
-  // The precalculated textures come from these programs too: draw them again
-  // as the start-up does.
-  show::runPrecalculation();
   std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", kProgramCount, dir.c_str(), msSince(start));
   std::fflush(stdout);
   return true;
@@ -175,6 +191,23 @@ struct Loop {
 
 }  // namespace
 
+// Held keys repeat for seeking only; a held Space or R acts once.
+void keyDown(const SDL_KeyboardEvent& key) {
+  Key k;
+  switch (key.keysym.scancode) {
+    case SDL_SCANCODE_SPACE: k = Key::Pause; break;
+    case SDL_SCANCODE_LEFT: k = Key::Back; break;
+    case SDL_SCANCODE_RIGHT: k = Key::Forward; break;
+    case SDL_SCANCODE_PAGEUP: k = Key::PreviousScene; break;
+    case SDL_SCANCODE_PAGEDOWN: k = Key::NextScene; break;
+    case SDL_SCANCODE_HOME: k = Key::Restart; break;
+    case SDL_SCANCODE_R: k = Key::Rebuild; break;
+    default: return;
+  }
+  if (key.repeat && (k == Key::Pause || k == Key::Rebuild)) return;
+  if (pressed.count < static_cast<int>(sizeof pressed.keys / sizeof pressed.keys[0])) pressed.keys[pressed.count++] = k;
+}
+
 const char* defaultShaderDir() {
   // This file is platform/sdl/dev_mode.cpp of the source tree; the build
   // passes its full path.
@@ -190,7 +223,7 @@ const char* defaultShaderDir() {
 }
 
 [[noreturn]] void run(const char* shaderDir) {
-  startShow();
+  linux_player::startShow();
   synth::startPlayback();
 
   Loop loop;
@@ -209,15 +242,10 @@ const char* defaultShaderDir() {
       hold(true);
       t = loop.beatNow();
     }
-    int scene = 0;
-    float local = 0.0f;
-    timeline::selectScene(t, scene, local);
-    if (scene != loop.lastScene && scene != loop.lastScene + 1)
-      uniform_history::restoreUniformHistory(scene, platform::screenWidth(), platform::screenHeight());
-    loop.lastScene = scene;
-    show::drawFrame(t);
+    const uniform_history::Position at = app::drawFrameAfter(loop.lastScene, t);
+    loop.lastScene = at.scene;
     platform::swapBuffers();
-    loop.status(t, scene, local);
+    loop.status(t, at.scene, at.local);
     if (platform::escapePressed()) platform::exitProcess(0);
   }
 }

@@ -1,30 +1,10 @@
-// platform_sdl.cpp: the Linux player's platform layer (SDL2).
+// platform_sdl.cpp: the platform layer of the Linux player (SDL2).
 //
-// Plays the same show as the Windows exe, except that it opens its window
-// first and shows a progress bar there while the song renders (on every
-// hardware thread; DEMO_THREADS=N sets the count) and the graphics are
-// prepared. By default fullscreen with a
+// Implements the platform contract (player/platform.h) and the extras the
+// player's own files use (sdl_layer.h). By default fullscreen with a
 // 1280x720 display-mode request, an OpenGL 4.1 compatibility context, the
-// picture size taken from the drawable, Escape tested once per frame after the
-// swap, and the song played once through SDL audio with the clock taken from
-// the bytes the device has consumed.
-//
-// Options (the exe takes none):
-//   --windowed    a 1280x720 window instead of fullscreen
-//   --size WxH    the window size, or the display mode requested fullscreen
-//   --mute        no audio device; the clock runs from the system timer
-//   --start BEAT  begin playing at the given beat of the timeline
-//   --stats       report start-up phase times, frames drawn and how the run
-//                 ended on stderr
-//   --trace       one line per frame on stderr: seconds since launch, the
-//                 beat drawn, the device's position and the clock's source
-//   --scale F     render the chain at F (0 < F <= 1) times the window's size
-//                 and scale the picture up to the window on each swap
-//   --dev         the developer mode (platform/sdl/sdl_dev.h): pause, seek,
-//                 scene jumps and shader rebuild from the keyboard, a status
-//                 line once a second
-//   --shaders DIR with --dev: the shaders folder R rebuilds from (default:
-//                 the source tree this player was built from)
+// picture size taken from the drawable, and the song played once through
+// SDL audio with the clock taken from the bytes the device has consumed.
 //
 // Unlike the exe this layer checks what it is given: no video, or a context
 // without 4.1 and the compatibility profile, ends the program with a one-line
@@ -33,199 +13,60 @@
 // until it moves again (platform/playback_clock.h). Closing the window ends
 // the program with code 0.
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
-#include "app/app.h"
-#include "app/startup.h"
 #include "platform/playback_clock.h"
-#include "platform/sdl/sdl_dev.h"
+#include "platform/sdl/sdl_layer.h"
 #include "player/gl.h"
 #include "player/platform.h"
-#include "player/show.h"
-#include "player/timeline.h"
-#include "player/uniform_history.h"
 #include "synth/clock.h"
-#include "synth/synth.h"
+#include "synth/song_time.h"
 
 namespace {
 
-
-enum class Ending { Timeline, Escape, WindowClosed };
-
 struct SdlState {
-  int requestWidth = 1280;        // window size, or the fullscreen mode requested
-  int requestHeight = 720;
-  bool windowed = false;          // --windowed
-  bool mute = false;              // --mute
-  float startBeat = 0.0f;         // --start
-  bool stats = false;             // --stats
-  bool trace = false;             // --trace
+  sdl_layer::Settings settings;
+  sdl_layer::Hooks hooks;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  int width = 0;                  // drawable size, read once the context is current
+  int windowWidth = 0;            // drawable size, read once the context is current
+  int windowHeight = 0;
+  int width = 0;                  // the picture's size
   int height = 0;
   bool escapeSeen = false;        // an Escape key-down event since the last test
-  SDL_AudioDeviceID audio = 0;    // 0: no device, the fallback clock runs
-  uint32_t queuedBytes = 0;       // bytes handed to the device queue
-  int32_t startBytes = 0;         // song bytes skipped by --start
-  platform::PlaybackClock clock;  // the device position, carried over stalls
-  int32_t lastPosition = 0;       // the position the frame loop last read
-  // --stats: seconds since main() at each start-up phase, and the frames swapped.
-  std::chrono::steady_clock::time_point launched;
-  double songRendered = 0, windowOpen = 0, graphicsReady = 0, playbackStarted = 0, firstFrame = 0;
-  long frames = 0;
   bool escapeReported = false;    // the last Escape test said yes
   bool windowClosed = false;      // the window was closed
-  // --scale: the chain renders at width x height, the window is larger.
-  float scale = 1.0f;
-  int windowWidth = 0;            // drawable size of the window
-  int windowHeight = 0;
-  GLuint scaleTexture = 0;        // holds the small picture while it is scaled up
-  GLuint scaleFramebuffer = 0;
-  // --dev
-  bool dev = false;
-  const char* shaderDir = nullptr;
-  sdl_dev::Key keys[32];          // keys pressed and not yet taken, oldest first
-  int keyCount = 0;
+  SDL_AudioDeviceID audio = 0;    // 0: no device, the fallback clock runs
   const int16_t* samples = nullptr;  // the song, kept for playing from another byte
   uint32_t songBytes = 0;
+  uint32_t queuedBytes = 0;       // bytes handed to the device queue
+  int32_t startBytes = 0;         // song bytes before the position the device counts from
+  platform::PlaybackClock clock;  // the device position, carried over stalls
+  int32_t lastPosition = 0;       // the position read last
   bool held = false;              // playback held (paused)
   int32_t heldPosition = 0;       // the position reported while held
 };
 SdlState state;
-
-[[noreturn]] void fail(const char* what, const char* detail) {
-  std::fprintf(stderr, "demo: %s%s%s\n", what, detail && *detail ? ": " : "", detail ? detail : "");
-  SDL_Quit();
-  std::exit(1);
-}
-
-// Parses "WxH" with both parts positive; false on anything else.
-bool parseSize(const char* text, int& width, int& height) {
-  char* end = nullptr;
-  long w = std::strtol(text, &end, 10);
-  if (end == text || (*end != 'x' && *end != 'X')) return false;
-  const char* rest = end + 1;
-  long h = std::strtol(rest, &end, 10);
-  if (end == rest || *end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
-double secondsSinceLaunch() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.launched).count();
-}
-
-void startClock(uint32_t songBytes) {
-  state.clock.start(static_cast<int64_t>(SDL_GetPerformanceCounter()),
-                    static_cast<int64_t>(SDL_GetPerformanceFrequency()),
-                    static_cast<int32_t>(songBytes) - state.startBytes, state.audio != 0);
-  state.playbackStarted = secondsSinceLaunch();
-}
-
-void usage() {
-  std::fprintf(stderr,
-               "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--trace] [--scale F]\n"
-               "            [--dev [--shaders DIR]]\n");
-}
-
-// Reads a beat in [0, 560).
-bool parseBeat(const char* text, float& beat) {
-  char* end = nullptr;
-  const float value = std::strtof(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0.0f && value < timeline::kEndBeat)) return false;
-  beat = value;
-  return true;
-}
-
-const char* clockSource() {
-  switch (state.clock.source()) {
-    case platform::PlaybackClock::Source::Device: return "device";
-    case platform::PlaybackClock::Source::Waiting: return "waiting for the device";
-    case platform::PlaybackClock::Source::Stalled: return "system clock after a stall";
-    case platform::PlaybackClock::Source::NoDevice: break;
-  }
-  return "system clock";
-}
-
-void reportStats(Ending ending) {
-  if (!state.stats) return;
-  const char* how = ending == Ending::Escape ? "escape" : ending == Ending::WindowClosed ? "window closed" : "timeline end";
-  const double beat = songtime::beatAtByte(state.lastPosition);
-  std::fprintf(stderr,
-               "demo: stats: window open %.3f s, song rendered %.3f s (%d threads), graphics ready %.3f s, "
-               "playback started %.3f s, first frame %.3f s\n"
-               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
-               "device stalls %d, clock: %s\n",
-               state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
-               state.playbackStarted, state.firstFrame, how,
-               secondsSinceLaunch(), state.frames, static_cast<int>(state.lastPosition), beat,
-               state.clock.stalls(), clockSource());
-}
 
 [[noreturn]] void endOnClose() {
   state.windowClosed = true;
   platform::exitProcess(0);
 }
 
-template <typename T>
-T glEntry(const char* name) {
-  return reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+void startClock() {
+  state.clock.start(static_cast<int64_t>(SDL_GetPerformanceCounter()),
+                    static_cast<int64_t>(SDL_GetPerformanceFrequency()),
+                    static_cast<int32_t>(state.songBytes) - state.startBytes, state.audio != 0);
 }
 
-// --scale: the window pass drew the picture into the lower-left width x
-// height of the back buffer. It is copied aside and stretched over the whole
-// window with bilinear filtering.
-void scaleUp() {
-  const auto bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-  const auto blitFramebuffer = glEntry<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer");
-  if (state.scaleFramebuffer == 0) {
-    glGenTextures(1, &state.scaleTexture);
-    glBindTexture(GL_TEXTURE_2D, state.scaleTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, state.width, state.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glEntry<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers")(1, &state.scaleFramebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, state.scaleFramebuffer);
-    glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D")(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                                                     GL_TEXTURE_2D, state.scaleTexture, 0);
-  }
-  bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  bindFramebuffer(GL_DRAW_FRAMEBUFFER, state.scaleFramebuffer);
-  blitFramebuffer(0, 0, state.width, state.height, 0, 0, state.width, state.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  bindFramebuffer(GL_READ_FRAMEBUFFER, state.scaleFramebuffer);
-  bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  blitFramebuffer(0, 0, state.width, state.height, 0, 0, state.windowWidth, state.windowHeight, GL_COLOR_BUFFER_BIT,
-                  GL_LINEAR);
-  bindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-// --dev: the keys the developer mode acts on. Held keys repeat for seeking
-// only; a held Space or R acts once.
-void collectDevKey(const SDL_KeyboardEvent& key) {
-  sdl_dev::Key k;
-  switch (key.keysym.scancode) {
-    case SDL_SCANCODE_SPACE: k = sdl_dev::Key::Pause; break;
-    case SDL_SCANCODE_LEFT: k = sdl_dev::Key::Back; break;
-    case SDL_SCANCODE_RIGHT: k = sdl_dev::Key::Forward; break;
-    case SDL_SCANCODE_PAGEUP: k = sdl_dev::Key::PreviousScene; break;
-    case SDL_SCANCODE_PAGEDOWN: k = sdl_dev::Key::NextScene; break;
-    case SDL_SCANCODE_HOME: k = sdl_dev::Key::Restart; break;
-    case SDL_SCANCODE_R: k = sdl_dev::Key::Rebuild; break;
-    default: return;
-  }
-  if (key.repeat && (k == sdl_dev::Key::Pause || k == sdl_dev::Key::Rebuild)) return;
-  if (state.keyCount < static_cast<int>(sizeof state.keys / sizeof state.keys[0])) state.keys[state.keyCount++] = k;
+// The first start of playback: the clock, and the player told.
+void startPlaying() {
+  startClock();
+  if (state.hooks.playbackStarted) state.hooks.playbackStarted();
 }
 
 // Clears the device queue and queues the song from `byte` on; the clock
@@ -238,88 +79,25 @@ void queueFrom(int32_t byte) {
     SDL_QueueAudio(state.audio, state.samples + byte / 2, state.queuedBytes);
     SDL_PauseAudioDevice(state.audio, 0);
   }
-  const double started = state.playbackStarted;  // --stats reports the first start
-  startClock(state.songBytes);
-  state.playbackStarted = started;
-}
-
-// The loading screen: a bar across the middle of the window, `done` (0 to 1)
-// of it filled, drawn with scissored clears (OpenGL 1.1, no program).
-void drawProgress(float done) {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(state.window, &w, &h);
-  glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer")(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  const int barWidth = w * 3 / 5, barHeight = std::max(4, h / 90);
-  const int x = (w - barWidth) / 2, y = (h - barHeight) / 2;
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x - 2, y - 2, barWidth + 4, barHeight + 4);
-  glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glScissor(x, y, std::max(0, static_cast<int>(static_cast<float>(barWidth) * std::clamp(done, 0.0f, 1.0f))),
-            barHeight);
-  glClearColor(0.85f, 0.85f, 0.85f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  SDL_GL_SwapWindow(state.window);
-}
-
-// Shares of the bar: the song (by phase of its render), then the graphics.
-constexpr float kSongShare = 0.8f;
-std::atomic<float> SongDone{0.0f};
-
-void observeSong(synth::SongPhase phase, float fraction, void*) {
-  SongDone.store(synth::songRenderShare(phase, fraction));
-}
-
-// The graphics phases' share of their part of the bar, at each phase's end.
-void observeGraphics(void*, app::Phase phase, float progress, uint32_t) {
-  if (progress < 1.0f) return;
-  const float done = phase == app::Phase::Programs  ? 0.6f
-                     : phase == app::Phase::Targets ? 0.7f
-                     : phase == app::Phase::Precalculation ? 1.0f
-                                                            : 0.0f;
-  drawProgress(kSongShare + (1.0f - kSongShare) * done);
+  startClock();
 }
 
 }  // namespace
 
-namespace sdl_dev {
+namespace sdl_layer {
 
-void startShow() {
-  platform::openDisplay();
-  // The song renders on its own threads; this one keeps the window drawn and
-  // answering (a close request ends the program) until it is done.
-  std::atomic<bool> rendered{false};
-  synth::setSongObserver(&observeSong, nullptr);
-  std::thread song([&rendered] {
-    synth::fillRandomTable();
-    synth::renderSong();
-    rendered.store(true);
-  });
-  while (!rendered.load()) {
-    platform::pumpMessages();
-    drawProgress(kSongShare * SongDone.load());
-    SDL_Delay(30);
-  }
-  song.join();
-  synth::setSongObserver(nullptr, nullptr);
-  state.songRendered = secondsSinceLaunch();
-  drawProgress(kSongShare);
-  app::startUp({.first = app::Phase::Wait, .observer = &observeGraphics});
-  state.graphicsReady = secondsSinceLaunch();
+void configure(const Settings& settings) { state.settings = settings; }
+void setHooks(const Hooks& hooks) { state.hooks = hooks; }
+SDL_Window* window() { return state.window; }
+int windowWidth() { return state.windowWidth; }
+int windowHeight() { return state.windowHeight; }
+
+void setPictureSize(int width, int height) {
+  state.width = width;
+  state.height = height;
 }
 
-bool takeKey(Key& key) {
-  if (state.keyCount == 0) return false;
-  key = state.keys[0];
-  std::memmove(state.keys, state.keys + 1, sizeof state.keys[0] * static_cast<size_t>(--state.keyCount));
-  return true;
-}
+void setStartByte(int32_t byte) { state.startBytes = byte; }
 
 void playFrom(int32_t byte) {
   if (state.held)
@@ -342,9 +120,30 @@ void hold(bool held) {
 
 bool held() { return state.held; }
 
-}  // namespace sdl_dev
+const char* clockSource() {
+  switch (state.clock.source()) {
+    case platform::PlaybackClock::Source::Device: return "device";
+    case platform::PlaybackClock::Source::Waiting: return "waiting for the device";
+    case platform::PlaybackClock::Source::Stalled: return "system clock after a stall";
+    case platform::PlaybackClock::Source::NoDevice: break;
+  }
+  return "system clock";
+}
+
+int stalls() { return state.clock.stalls(); }
+int32_t lastPosition() { return state.lastPosition; }
+
+[[noreturn]] void fail(const char* what, const char* detail) {
+  std::fprintf(stderr, "demo: %s%s%s\n", what, detail && *detail ? ": " : "", detail ? detail : "");
+  SDL_Quit();
+  std::exit(1);
+}
+
+}  // namespace sdl_layer
 
 namespace platform {
+
+using sdl_layer::fail;
 
 void openDisplay() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display", SDL_GetError());
@@ -369,9 +168,9 @@ void openDisplay() {
   // screen; the window then covers the desktop at its own size (asked for
   // outright, since without a window manager nobody resizes it), and the
   // picture takes the window's size like any other.
-  Uint32 flags = SDL_WINDOW_OPENGL | (state.windowed ? 0 : SDL_WINDOW_FULLSCREEN);
-  int width = state.requestWidth, height = state.requestHeight;
-  if (!state.windowed) {
+  Uint32 flags = SDL_WINDOW_OPENGL | (state.settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN);
+  int width = state.settings.width, height = state.settings.height;
+  if (!state.settings.windowed) {
     SDL_DisplayMode want{};
     want.w = width;
     want.h = height;
@@ -392,12 +191,6 @@ void openDisplay() {
   SDL_GL_GetDrawableSize(state.window, &state.windowWidth, &state.windowHeight);
   state.width = state.windowWidth;
   state.height = state.windowHeight;
-  if (state.scale < 1.0f) {
-    // The core sizes every target and the window pass from these.
-    state.width = std::max(1, static_cast<int>(std::lround(state.windowWidth * state.scale)));
-    state.height = std::max(1, static_cast<int>(std::lround(state.windowHeight * state.scale)));
-  }
-  state.windowOpen = secondsSinceLaunch();
 }
 
 int screenWidth() { return state.width; }
@@ -416,7 +209,7 @@ void pumpMessages() {
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escapeSeen = true;
-        if (state.dev) collectDevKey(event.key);
+        if (state.hooks.keyDown) state.hooks.keyDown(event.key);
         break;
       default:
         break;
@@ -425,9 +218,9 @@ void pumpMessages() {
 }
 
 void swapBuffers() {
-  if (state.width != state.windowWidth || state.height != state.windowHeight) scaleUp();
+  if (state.hooks.beforeSwap) state.hooks.beforeSwap();
   SDL_GL_SwapWindow(state.window);
-  if (state.frames++ == 0) state.firstFrame = secondsSinceLaunch();
+  if (state.hooks.afterSwap) state.hooks.afterSwap();
 }
 
 // Down now, or a key-down event seen since the previous test. Pumping here
@@ -446,20 +239,13 @@ void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 void startAudio(const int16_t* samples, uint32_t byteCount) {
   state.samples = samples;
   state.songBytes = byteCount;
-  if (state.startBeat > 0.0f) {
-    // --start: the device starts at the byte whose clock reads startBeat, and
-    // the programs get the uniform values the scenes before it would have
-    // left, so the picture is the one a run from the beginning shows.
-    state.startBytes = songtime::startByte(state.startBeat, static_cast<int32_t>(byteCount));
-    uniform_history::seekTo(state.startBeat, state.width, state.height);
-  }
-  if (state.mute) {
-    startClock(byteCount);
+  if (state.settings.mute) {
+    startPlaying();
     return;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "demo: no audio (%s); playing silently on the system clock\n", SDL_GetError());
-    startClock(byteCount);
+    startPlaying();
     return;
   }
   SDL_AudioSpec want{};
@@ -475,21 +261,21 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
   state.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (state.audio == 0) {
     std::fprintf(stderr, "demo: no audio device (%s); playing silently on the system clock\n", SDL_GetError());
-    startClock(byteCount);
+    startPlaying();
     return;
   }
-  // The whole song (from --start on) in one go; SDL keeps its own copy.
+  // The whole song (from the start byte on) in one go; SDL keeps its own copy.
   if (SDL_QueueAudio(state.audio, samples + state.startBytes / 2, byteCount - state.startBytes) != 0) {
     std::fprintf(stderr, "demo: the audio device refused the song (%s); playing silently on the system clock\n",
                  SDL_GetError());
     SDL_CloseAudioDevice(state.audio);
     state.audio = 0;
-    startClock(byteCount);
+    startPlaying();
     return;
   }
   state.queuedBytes = byteCount - state.startBytes;
   SDL_PauseAudioDevice(state.audio, 0);
-  startClock(byteCount);
+  startPlaying();
 }
 
 int32_t audioPositionBytes() {
@@ -508,19 +294,19 @@ int32_t audioPositionBytes() {
   else if (before == Source::Stalled && now != Source::Stalled)
     std::fprintf(stderr, "demo: the audio device plays again at byte %d; the picture waits for it\n",
                  static_cast<int>(device + state.startBytes));
-  // The clock clamps at INT32_MAX; so does the offset of --start.
+  // The clock clamps at INT32_MAX; so does the offset of the start byte.
   state.lastPosition = static_cast<int32_t>(std::min<int64_t>(int64_t{position} + state.startBytes, INT32_MAX));
-  if (state.trace)
-    std::fprintf(stderr, "demo: trace: %.3f s beat %.4f device %d clock %s\n", secondsSinceLaunch(),
-                 songtime::beatAtByte(state.lastPosition),
-                 static_cast<int>(device + state.startBytes), clockSource());
+  if (state.hooks.positionRead) state.hooks.positionRead(device + state.startBytes, state.lastPosition);
   return state.lastPosition;
 }
 
 [[noreturn]] void exitProcess(int code) {
   // The frame loop ends the run either after an Escape test said yes or at
   // the end of the timeline.
-  reportStats(state.windowClosed ? Ending::WindowClosed : state.escapeReported ? Ending::Escape : Ending::Timeline);
+  if (state.hooks.beforeExit)
+    state.hooks.beforeExit(state.windowClosed     ? sdl_layer::Ending::WindowClosed
+                           : state.escapeReported ? sdl_layer::Ending::Escape
+                                                  : sdl_layer::Ending::Timeline);
   // Restore the desktop's display mode, but leave the audio device to the end
   // of the process: closing it waits for the sound server, and a server that
   // stopped answering would keep the program from ever ending.
@@ -530,56 +316,3 @@ int32_t audioPositionBytes() {
 }
 
 }  // namespace platform
-
-int main(int argc, char** argv) {
-  state.launched = std::chrono::steady_clock::now();
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--windowed") == 0) {
-      state.windowed = true;
-    } else if (std::strcmp(arg, "--mute") == 0) {
-      state.mute = true;
-    } else if (std::strcmp(arg, "--stats") == 0) {
-      state.stats = true;
-    } else if (std::strcmp(arg, "--trace") == 0) {
-      state.trace = true;
-    } else if (std::strcmp(arg, "--dev") == 0) {
-      state.dev = true;
-    } else if (std::strcmp(arg, "--shaders") == 0 && i + 1 < argc) {
-      state.shaderDir = argv[++i];
-    } else if (std::strcmp(arg, "--scale") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      const char* text = argv[++i];
-      state.scale = std::strtof(text, &end);
-      if (end == text || *end != '\0' || !(state.scale > 0.0f && state.scale <= 1.0f)) {
-        std::fprintf(stderr, "demo: --scale wants a number above 0 and at most 1, got \"%s\"\n", text);
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
-      if (!parseBeat(argv[++i], state.startBeat)) {
-        std::fprintf(stderr, "demo: --start wants a beat from 0 to below 560, got \"%s\"\n", argv[i]);
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc) {
-      if (!parseSize(argv[++i], state.requestWidth, state.requestHeight)) {
-        std::fprintf(stderr, "demo: --size wants WxH with positive numbers, got \"%s\"\n", argv[i]);
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      usage();
-      return 0;
-    } else {
-      std::fprintf(stderr, "demo: unknown option \"%s\"\n", arg);
-      usage();
-      return 2;
-    }
-  }
-  if (state.shaderDir && !state.dev) {
-    std::fprintf(stderr, "demo: --shaders needs --dev\n");
-    return 2;
-  }
-  app::loadContent();
-  if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
-  sdl_dev::startShow();
-  app::playShow();
-}

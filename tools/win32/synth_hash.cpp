@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/song.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   synth::fillRandomTable();
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = processCpuSeconds();
-  synth::renderSong();
+  app::SongPart whole;
+  app::renderSong({}, whole);
   const double cpu = processCpuSeconds() - cpuStart;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());

@@ -1,0 +1,37 @@
+#include "app/session.h"
+
+#include "player/passes.h"
+#include "player/platform.h"
+#include "player/show.h"
+#include "player/timeline.h"
+
+namespace app {
+
+uniform_history::Position seekTo(float beat) {
+  return uniform_history::seekTo(beat, platform::screenWidth(), platform::screenHeight());
+}
+
+int renderStage(float beat, Stage stage, int* scene) {
+  const int at = seekTo(beat).scene;
+  if (scene) *scene = at;
+  if (at < 0) return -1;
+  return passes::runPassListTo(timeline::passListOffset(at), stage, beat, at);
+}
+
+uniform_history::Position drawFrameAfter(int lastScene, float beat) {
+  int scene = 0;
+  float local = 0.0f;
+  if (!timeline::selectScene(beat, scene, local)) return {-1, 0.0f};
+  if (scene != lastScene && scene != lastScene + 1)
+    uniform_history::restoreUniformHistory(scene, platform::screenWidth(), platform::screenHeight());
+  show::drawFrame(beat);
+  return {scene, local};
+}
+
+std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings) {
+  std::vector<programs::BuildFailure> failures = programs::rebuildPrograms(strings);
+  if (failures.empty()) show::runPrecalculation();
+  return failures;
+}
+
+}  // namespace app

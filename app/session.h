@@ -1,0 +1,37 @@
+// session.h: the developer's share of the core session: jumping to a beat,
+// rendering up to a named stage, drawing after a jump, rebuilding the
+// programs. The start-up (app/startup.h) and the song render (app/song.h)
+// are the rest of it. These calls live in the library app_dev with the
+// player's developer parts; the shipped exe links neither.
+#pragma once
+#include <vector>
+
+#include "player/player.h"
+#include "player/program_rebuild.h"
+#include "player/uniform_history.h"
+
+namespace app {
+
+// Jumps to `beat` as a run from the start would arrive there: the scene
+// holding it, the uniforms the scenes before it leave, its tracks evaluated
+// at `beat` (at the screen size). The scene is -1 past the show.
+uniform_history::Position seekTo(float beat);
+
+// Jumps to `beat` and runs its scene's passes up to the end of `stage`;
+// returns the target drawn last (-1: the window). `scene` (optional) gets the
+// scene; past the show nothing is drawn and it gets -1.
+int renderStage(float beat, Stage stage, int* scene = nullptr);
+
+// One frame at `beat` in a run that may jump: when the beat's scene is
+// neither `lastScene` nor the one after it, the uniforms are restored as a
+// run from the start would leave them before the frame is drawn. Returns
+// where it drew: the scene is -1 past the show (nothing drawn).
+uniform_history::Position drawFrameAfter(int lastScene, float beat);
+
+// Builds the 16 programs again from `strings` (kStringCount texts standing
+// for the StringTable), all or nothing (programs::rebuildPrograms); when they
+// all build, the precalculated textures are drawn again from them. Returns
+// each failed program with its GL log.
+std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings);
+
+}  // namespace app

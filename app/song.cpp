@@ -1,0 +1,26 @@
+#include "app/song.h"
+
+#include <algorithm>
+
+namespace app {
+
+bool songPart(const SongRequest& request, SongPart& part) {
+  // Clamped before rounding, so huge values cannot overflow.
+  const auto frame = [](double beat) {
+    return static_cast<int>(songtime::nearestFrame(std::min(std::max(beat, 0.0), kSongBeats)));
+  };
+  part.first = frame(request.fromBeat);
+  part.end = frame(request.toBeat);
+  return request.fromBeat >= 0.0 && part.first < part.end;
+}
+
+bool renderSong(const SongRequest& request, SongPart& part) {
+  if (!songPart(request, part) || request.stem < -1 || request.stem >= synth::kInstrumentCount) return false;
+  synth::ensureRandomTable();
+  synth::setSongObserver(request.observer, request.context);
+  synth::renderSongStem(request.stem);
+  synth::setSongObserver(nullptr, nullptr);
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,305 @@
+// linux_player.cpp: the Linux player: its options, its start-up with a
+// progress bar, its statistics and trace, and the scaled picture.
+//
+// Plays the same show as the Windows exe, except that it opens its window
+// first and shows a progress bar there while the song renders (on every
+// hardware thread; DEMO_THREADS=N sets the count) and the graphics are
+// prepared. Escape is tested once per frame after the swap.
+//
+// Options (the exe takes none):
+//   --windowed    a 1280x720 window instead of fullscreen
+//   --size WxH    the window size, or the display mode requested fullscreen
+//   --mute        no audio device; the clock runs from the system timer
+//   --start BEAT  begin playing at the given beat of the timeline
+//   --stats       report start-up phase times, frames drawn and how the run
+//                 ended on stderr
+//   --trace       one line per frame on stderr: seconds since launch, the
+//                 beat drawn, the device's position and the clock's source
+//   --scale F     render the chain at F (0 < F <= 1) times the window's size
+//                 and scale the picture up to the window on each swap
+//   --dev         the developer mode (linux_player.h): pause, seek, scene
+//                 jumps and shader rebuild from the keyboard, a status line
+//                 once a second
+//   --shaders DIR with --dev: the shaders folder R rebuilds from (default:
+//                 the source tree this player was built from)
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "platform/sdl/linux_player.h"
+#include "platform/sdl/sdl_layer.h"
+#include "player/platform.h"
+#include "player/timeline.h"
+#include "synth/song_time.h"
+#include "synth/synth.h"
+
+namespace {
+
+struct Player {
+  sdl_layer::Settings settings;
+  float startBeat = 0.0f;  // --start
+  bool stats = false;      // --stats
+  bool trace = false;      // --trace
+  float scale = 1.0f;      // --scale
+  bool dev = false;        // --dev
+  const char* shaderDir = nullptr;
+  // --stats: seconds since main() at each start-up phase, and the frames shown.
+  std::chrono::steady_clock::time_point launched;
+  double windowOpen = 0, songRendered = 0, graphicsReady = 0, playbackStarted = 0, firstFrame = 0;
+  long frames = 0;
+  // --scale: holds the small picture while it is scaled up to the window.
+  GLuint scaleTexture = 0;
+  GLuint scaleFramebuffer = 0;
+};
+Player state;
+
+double secondsSinceLaunch() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.launched).count();
+}
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--trace] [--scale F]\n"
+               "            [--dev [--shaders DIR]]\n");
+}
+
+// Parses "WxH" with both parts positive; false on anything else.
+bool parseSize(const char* text, int& width, int& height) {
+  char* end = nullptr;
+  long w = std::strtol(text, &end, 10);
+  if (end == text || (*end != 'x' && *end != 'X')) return false;
+  const char* rest = end + 1;
+  long h = std::strtol(rest, &end, 10);
+  if (end == rest || *end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+// Reads a beat in [0, 560).
+bool parseBeat(const char* text, float& beat) {
+  char* end = nullptr;
+  const float value = std::strtof(text, &end);
+  if (end == text || *end != '\0' || !(value >= 0.0f && value < timeline::kEndBeat)) return false;
+  beat = value;
+  return true;
+}
+
+// --- statistics and trace ------------------------------------------------------
+
+void reportStats(sdl_layer::Ending ending) {
+  if (!state.stats) return;
+  const char* how = ending == sdl_layer::Ending::Escape         ? "escape"
+                    : ending == sdl_layer::Ending::WindowClosed ? "window closed"
+                                                                : "timeline end";
+  const int32_t last = sdl_layer::lastPosition();
+  std::fprintf(stderr,
+               "demo: stats: window open %.3f s, song rendered %.3f s (%d threads), graphics ready %.3f s, "
+               "playback started %.3f s, first frame %.3f s\n"
+               "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
+               "device stalls %d, clock: %s\n",
+               state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
+               state.playbackStarted, state.firstFrame, how, secondsSinceLaunch(), state.frames,
+               static_cast<int>(last), songtime::beatAtByte(last), sdl_layer::stalls(), sdl_layer::clockSource());
+}
+
+void tracePosition(int32_t device, int32_t position) {
+  std::fprintf(stderr, "demo: trace: %.3f s beat %.4f device %d clock %s\n", secondsSinceLaunch(),
+               songtime::beatAtByte(position), static_cast<int>(device), sdl_layer::clockSource());
+}
+
+void frameShown() {
+  if (state.frames++ == 0) state.firstFrame = secondsSinceLaunch();
+}
+
+void playbackStarted() { state.playbackStarted = secondsSinceLaunch(); }
+
+// --- the scaled picture ----------------------------------------------------------
+
+template <typename T>
+T glEntry(const char* name) {
+  return reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+}
+
+// The window pass drew the picture into the lower-left width x height of the
+// back buffer. It is copied aside and stretched over the whole window with
+// bilinear filtering.
+void scaleUp() {
+  const int width = platform::screenWidth(), height = platform::screenHeight();
+  if (width == sdl_layer::windowWidth() && height == sdl_layer::windowHeight()) return;
+  const auto bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+  const auto blitFramebuffer = glEntry<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer");
+  if (state.scaleFramebuffer == 0) {
+    glGenTextures(1, &state.scaleTexture);
+    glBindTexture(GL_TEXTURE_2D, state.scaleTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glEntry<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers")(1, &state.scaleFramebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER, state.scaleFramebuffer);
+    glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D")(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                                     GL_TEXTURE_2D, state.scaleTexture, 0);
+  }
+  bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  bindFramebuffer(GL_DRAW_FRAMEBUFFER, state.scaleFramebuffer);
+  blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  bindFramebuffer(GL_READ_FRAMEBUFFER, state.scaleFramebuffer);
+  bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  blitFramebuffer(0, 0, width, height, 0, 0, sdl_layer::windowWidth(), sdl_layer::windowHeight(),
+                  GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  bindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The core sizes every target and the window pass from the picture size.
+void scalePicture() {
+  if (state.scale >= 1.0f) return;
+  sdl_layer::setPictureSize(std::max(1, static_cast<int>(std::lround(sdl_layer::windowWidth() * state.scale))),
+                            std::max(1, static_cast<int>(std::lround(sdl_layer::windowHeight() * state.scale))));
+}
+
+// --- the start-up's progress bar ----------------------------------------------------
+
+// A bar across the middle of the window, `done` (0 to 1) of it filled, drawn
+// with scissored clears (OpenGL 1.1, no program).
+void drawProgress(float done) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(sdl_layer::window(), &w, &h);
+  glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer")(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const int barWidth = w * 3 / 5, barHeight = std::max(4, h / 90);
+  const int x = (w - barWidth) / 2, y = (h - barHeight) / 2;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x - 2, y - 2, barWidth + 4, barHeight + 4);
+  glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(x, y, std::max(0, static_cast<int>(static_cast<float>(barWidth) * std::clamp(done, 0.0f, 1.0f))),
+            barHeight);
+  glClearColor(0.85f, 0.85f, 0.85f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  SDL_GL_SwapWindow(sdl_layer::window());
+}
+
+// Shares of the bar: the song, then the graphics phases.
+constexpr float kSongShare = 0.8f;
+
+void observeStartup(void*, app::Phase phase, float progress, uint32_t) {
+  if (phase == app::Phase::Song && progress < 1.0f) {
+    // The song renders on worker threads: keep the window answering.
+    platform::pumpMessages();
+    drawProgress(kSongShare * progress);
+    return;
+  }
+  if (progress < 1.0f) return;
+  switch (phase) {
+    case app::Phase::Display:
+      state.windowOpen = secondsSinceLaunch();
+      scalePicture();
+      drawProgress(0.0f);
+      break;
+    case app::Phase::Song:
+      state.songRendered = secondsSinceLaunch();
+      drawProgress(kSongShare);
+      break;
+    case app::Phase::Programs: drawProgress(kSongShare + (1.0f - kSongShare) * 0.6f); break;
+    case app::Phase::Targets: drawProgress(kSongShare + (1.0f - kSongShare) * 0.7f); break;
+    case app::Phase::Precalculation:
+      drawProgress(1.0f);
+      state.graphicsReady = secondsSinceLaunch();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+namespace linux_player {
+
+void startShow() {
+  app::startUp({.displayFirst = true, .observer = &observeStartup});
+  if (state.startBeat > 0.0f) {
+    // The device starts at the byte whose clock reads startBeat, and the
+    // programs get the uniform values the scenes before it would have left,
+    // so the picture is the one a run from the beginning shows.
+    sdl_layer::setStartByte(songtime::startByte(state.startBeat, synth::kSongBytes));
+    app::seekTo(state.startBeat);
+  }
+}
+
+}  // namespace linux_player
+
+int main(int argc, char** argv) {
+  state.launched = std::chrono::steady_clock::now();
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--windowed") == 0) {
+      state.settings.windowed = true;
+    } else if (std::strcmp(arg, "--mute") == 0) {
+      state.settings.mute = true;
+    } else if (std::strcmp(arg, "--stats") == 0) {
+      state.stats = true;
+    } else if (std::strcmp(arg, "--trace") == 0) {
+      state.trace = true;
+    } else if (std::strcmp(arg, "--dev") == 0) {
+      state.dev = true;
+    } else if (std::strcmp(arg, "--shaders") == 0 && i + 1 < argc) {
+      state.shaderDir = argv[++i];
+    } else if (std::strcmp(arg, "--scale") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const char* text = argv[++i];
+      state.scale = std::strtof(text, &end);
+      if (end == text || *end != '\0' || !(state.scale > 0.0f && state.scale <= 1.0f)) {
+        std::fprintf(stderr, "demo: --scale wants a number above 0 and at most 1, got \"%s\"\n", text);
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
+      if (!parseBeat(argv[++i], state.startBeat)) {
+        std::fprintf(stderr, "demo: --start wants a beat from 0 to below 560, got \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc) {
+      if (!parseSize(argv[++i], state.settings.width, state.settings.height)) {
+        std::fprintf(stderr, "demo: --size wants WxH with positive numbers, got \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      usage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "demo: unknown option \"%s\"\n", arg);
+      usage();
+      return 2;
+    }
+  }
+  if (state.shaderDir && !state.dev) {
+    std::fprintf(stderr, "demo: --shaders needs --dev\n");
+    return 2;
+  }
+  sdl_layer::configure(state.settings);
+  sdl_layer::Hooks hooks;
+  hooks.keyDown = state.dev ? &sdl_dev::keyDown : nullptr;
+  hooks.beforeSwap = state.scale < 1.0f ? &scaleUp : nullptr;
+  hooks.afterSwap = &frameShown;
+  hooks.playbackStarted = &playbackStarted;
+  hooks.positionRead = state.trace ? &tracePosition : nullptr;
+  hooks.beforeExit = &reportStats;
+  sdl_layer::setHooks(hooks);
+
+  app::loadContent();
+  if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
+  linux_player::startShow();
+  app::playShow();
+}

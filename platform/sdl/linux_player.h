@@ -1,0 +1,42 @@
+// linux_player.h: the Linux player's own parts, over the SDL platform layer
+// (sdl_layer.h): its start-up with a progress bar and its options
+// (linux_player.cpp), and its developer mode (dev_mode.cpp).
+//
+// The developer mode (--dev) plays the show like the plain player and adds,
+// from the keyboard: Space pauses and resumes picture and sound together;
+// Left/Right seek 4 beats; Page Up/Down jump to the start of the previous/next
+// scene; Home restarts; R rebuilds the shader programs from the .glsl files on
+// disk (the old ones stay when a build fails, and the compile log is printed).
+// The current beat, scene and frame time print to stdout once a second.
+//
+// Seeking moves the audio: the device queue is cleared and the song queued
+// again from the new byte; the clock is then that byte plus the bytes consumed
+// since. Pausing holds the position; resuming queues the song again from it.
+#pragma once
+#include <SDL.h>
+
+namespace linux_player {
+
+// Start-up up to playback: opens the window at once and shows a progress bar
+// in it while the song renders (on worker threads) and the graphics are
+// prepared, the window answering close requests meanwhile; then, for a later
+// start (--start), the uniforms a run up to that beat would leave and the
+// byte playback starts from.
+void startShow();
+
+}  // namespace linux_player
+
+namespace sdl_dev {
+
+// The keys the developer mode acts on, collected as the pump sees them.
+void keyDown(const SDL_KeyboardEvent& key);
+
+// The whole run in developer mode: start-up and playback as in the plain
+// player, then the developer frame loop. `shaderDir` is the folder holding
+// common/, image/ and scenes/.
+[[noreturn]] void run(const char* shaderDir);
+
+// The shaders folder of the source tree this player was built from.
+const char* defaultShaderDir();
+
+}  // namespace sdl_dev
