@@ -11,6 +11,7 @@ namespace {
 // Framebuffer names for targets -1..12; entry 0 is the window's framebuffer.
 uint32_t framebufferNames[kTargetCount + 1];
 uint32_t textureNames[kTextureCount];
+int firstTextures[kTargetCount];  // index in textureNames of each target's attachment 0
 int createdWidth = 0;
 int createdHeight = 0;
 
@@ -43,6 +44,7 @@ bool passRuns(int pass, Rule rule) {
 
 uint32_t textureName(int n) { return textureNames[n]; }
 uint32_t framebufferName(int r) { return framebufferNames[r + 1]; }
+uint32_t targetTexture(int target) { return textureNames[firstTextures[target]]; }
 
 void createRenderTargets(int screenWidth, int screenHeight) {
   createdWidth = screenWidth;
@@ -54,6 +56,7 @@ void createRenderTargets(int screenWidth, int screenHeight) {
   for (int r = 0; r < kTargetCount; ++r) {
     GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferNames[r + 1]);
     const Size size = targetSize(r, screenWidth, screenHeight);
+    firstTextures[r] = n;
     for (int j = 0; j < player::tables().targets[r].attachments; ++j, ++n) {
       gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[n]);
       gl::core11.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size.width, size.height, 0, GL_RGBA, GL_FLOAT, nullptr);

@@ -49,8 +49,9 @@ void runPassList(int offset, Rule rule, float time, int scene);
 // of `stage`; returns the target the last of them drew into (-1: the window).
 int runPassListTo(int offset, Stage stage, float time, int scene);
 
-uint32_t textureName(int n);        // texture 0..17
-uint32_t framebufferName(int r);    // target -1..12 (-1 = window = 0)
+uint32_t textureName(int n);         // texture 0..17
+uint32_t framebufferName(int r);     // target -1..12 (-1 = window = 0)
+uint32_t targetTexture(int target);  // texture of target 0..12's attachment 0
 Size currentTargetSize(int target);  // size rule at the size the targets were created with
 
 }  // namespace passes

@@ -4,9 +4,10 @@
 // pass; lens = target 4 after the lens (or copy) pass; composite = target 3
 // after the bloom composite; grade = target 4 after the grade; final = the
 // window after the anti-aliasing pass. The first three hold linear, unbounded
-// colour and are written through the grade's tone curve and encoding (with no
-// fade or slide) so that they can be looked at; the last two are written as
-// they are. The distance channel is not written.
+// colour and are drawn through the scene's grade program with no fade or slide
+// (stage_view::drawThroughGrade), which applies its tone curve and encoding,
+// so that they can be looked at; the last two are written as they are. The
+// distance channel is not written.
 //
 // Uniform history: in the show a track uniform that the current scene does not
 // animate keeps, per program, the value the last scene animating it uploaded.
@@ -33,6 +34,7 @@
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/programs.h"
+#include "player/stage_view.h"
 #include "player/timeline.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
@@ -66,14 +68,6 @@ std::string sceneKind(int scene) {
 
 namespace {
 
-// The grade's tone curve and encoding without fades: fitted filmic curve,
-// clamped, then 1.055 t^.417 - .055, never negative.
-float toneEncode(float k) {
-  k = std::max(k, 0.0f);
-  const float t = std::clamp(k * (2.51f * k + .03f) / (k * (2.43f * k + .59f) + .14f), 0.0f, 1.0f);
-  return std::max(1.055f * std::pow(t, .417f) - .055f, 0.0f);
-}
-
 uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + .5f); }
 
 }  // namespace
@@ -88,15 +82,18 @@ Renderer::Renderer(int width, int height) : width_(width), height_(height) {
 
 Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut) {
   // The uniforms that playing up to this scene would have left in each program.
-  const int target = app::renderStage(t, stage.stage, sceneOut);
-  return readBack(target, stage.linear);
+  int scene = -1;
+  const int target = app::renderStage(t, stage.stage, &scene);
+  if (sceneOut) *sceneOut = scene;
+  const passes::Size size = passes::currentTargetSize(target);
+  if (stage.linear) return readBack(stage_view::drawThroughGrade(target, scene, t), true, size);
+  return readBack(passes::framebufferName(target), target >= 0, size);
 }
 
-Picture Renderer::readBack(int target, bool linear) {
-  const passes::Size size = passes::currentTargetSize(target);
+Picture Renderer::readBack(uint32_t framebuffer, bool attachment, passes::Size size) {
   std::vector<float> rgba(size_t(size.width) * size_t(size.height) * 4);
-  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, passes::framebufferName(target));
-  if (target >= 0) glReadBuffer(GL_COLOR_ATTACHMENT0);
+  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
+  if (attachment) glReadBuffer(GL_COLOR_ATTACHMENT0);
   gl::core11.finish();
   gl::core11.readPixels(0, 0, size.width, size.height, GL_RGBA, GL_FLOAT, rgba.data());
   Picture picture(size.width, size.height);
@@ -104,7 +101,7 @@ Picture Renderer::readBack(int target, bool linear) {
     for (int x = 0; x < size.width; ++x) {
       const float* p = &rgba[(size_t(size.height - 1 - y) * size_t(size.width) + size_t(x)) * 4];
       uint8_t* q = picture.at(x, y);
-      for (int c = 0; c < 3; ++c) q[c] = toByte(linear ? toneEncode(p[c]) : p[c]);
+      for (int c = 0; c < 3; ++c) q[c] = toByte(p[c]);
     }
   return picture;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "player/passes.h"
 #include "player/player.h"
 
 namespace framerender {
@@ -12,7 +13,7 @@ namespace framerender {
 struct StageDesc {
   const char* name;
   Stage stage;
-  bool linear;  // linear colour, shown through the tone curve
+  bool linear;  // linear colour, shown through the grade's tone curve
 };
 
 // scene, lens, composite, grade, final; nullptr for any other name.
@@ -42,7 +43,8 @@ class Renderer {
   Picture render(float t, const StageDesc& stage, int* sceneOut = nullptr);
 
  private:
-  Picture readBack(int target, bool linear);
+  // Attachment 0 of `framebuffer` (or the window's back buffer when `attachment` is false).
+  Picture readBack(uint32_t framebuffer, bool attachment, passes::Size size);
   int width_, height_;
 };
 

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "player/gl.h"
+#include "player/passes.h"
+#include "player/programs.h"
+#include "player/stage_view.h"
+#include "player/timeline.h"
 #include "tests/gl/chain_rig.h"
+#include "tests/gl/gl_env.h"
 
 namespace {
 
@@ -14,7 +22,8 @@ constexpr int kGradeProgram = 11;
 constexpr int kAntiAliasProgram = 12;
 
 // Tone curve and encoding of one linear value, as the grade states them; used
-// only to bound the slide test, whose exact lookup row depends on noise.
+// to bound the slide test, whose exact lookup row depends on noise, and as the
+// reference of the stage view.
 float encoded(float k) {
   k = std::fmax(k, 0.f);
   float t = std::fmin(std::fmax(k * (2.51f * k + .03f) / (k * (2.43f * k + .59f) + .14f), 0.f), 1.f);
@@ -137,6 +146,77 @@ TEST(ChainGrade, SlideDownReadsPastTheBottomEdge) {
   EXPECT_TRUE(moved);
   chain::deleteTexture(in);
   chain::deleteProgram(program);
+}
+
+// The linear stages are shown through the scene's grade program with no fade
+// or slide: each texel of the stage's target comes out as the tone curve and
+// encoding of its own value (neighbours differ, so a lookup off the texel
+// centre or from another texture shows), whatever the fades hold; the fades
+// and the active texture unit are left as they were.
+TEST(ChainGrade, StageViewIsTheToneCurveOfEachTexel) {
+  testgl::ensureContext();
+  programs::buildPrograms();
+  const int w = 30, h = 17;
+  passes::createRenderTargets(w, h);
+  const float kInputs[] = {-1, 0, .001f, .01f, .05f, .18f, .5f, 1, 2, 4, 7.5f, 50};
+  constexpr int kCount = sizeof kInputs / sizeof kInputs[0];
+  Image linear(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int ch = 0; ch < 4; ++ch) linear.at(x, y)[ch] = kInputs[(x + 5 * y + 4 * ch) % kCount];
+  const unsigned source = chain::makeTexture(linear);
+  GLuint sourceFramebuffer = 0;
+  GL_PROC(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)(1, &sourceFramebuffer);
+  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_READ_FRAMEBUFFER, sourceFramebuffer);
+  GL_PROC(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                                 GL_TEXTURE_2D, source, 0);
+
+  const int kLastScene = timeline::kSceneCount - 1;
+  const struct {
+    int target, scene;
+  } kViews[] = {{3, 0}, {4, kLastScene}};
+  for (const auto& view : kViews) {
+    SCOPED_TRACE("target " + std::to_string(view.target));
+    // The stage's picture, copied in through the target's framebuffer.
+    GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_READ_FRAMEBUFFER, sourceFramebuffer);
+    GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_DRAW_FRAMEBUFFER, passes::framebufferName(view.target));
+    const GLenum attachment0 = GL_COLOR_ATTACHMENT0;
+    GL_PROC(PFNGLDRAWBUFFERSPROC, glDrawBuffers)(1, &attachment0);
+    GL_PROC(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
+    // Fades that would change every pixel, and a texture unit other than 0.
+    const GLuint grade = programs::programName(kGradeProgram);
+    GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(grade);
+    const char* const kFades[] = {"AC", "AD", "AO"};
+    const float kFadeValues[] = {.7f, .3f, .2f};
+    for (int j = 0; j < 3; ++j)
+      GL_PROC(PFNGLUNIFORM1FPROC, glUniform1f)(
+          GL_PROC(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)(grade, kFades[j]), kFadeValues[j]);
+    GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GL_TEXTURE3);
+
+    const GLuint shown = stage_view::drawThroughGrade(view.target, view.scene, 37.5f);
+    std::vector<float> out(size_t(w) * h * 4);
+    GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, shown);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.data());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int ch = 0; ch < 3; ++ch)
+          ASSERT_NEAR(out[(size_t(y) * w + x) * 4 + ch], encoded(linear.at(x, y)[ch]), 1e-4f)
+              << "pixel " << x << "," << y << " channel " << ch << " of value " << linear.at(x, y)[ch];
+
+    for (int j = 0; j < 3; ++j) {
+      float value = 0;
+      GL_PROC(PFNGLGETUNIFORMFVPROC, glGetUniformfv)(
+          grade, GL_PROC(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)(grade, kFades[j]), &value);
+      EXPECT_EQ(value, kFadeValues[j]) << kFades[j];
+    }
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE3);
+  }
+  GL_PROC(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)(1, &sourceFramebuffer);
+  chain::deleteTexture(source);
 }
 
 // A neighbourhood whose luma range is below .083 is returned untouched, in all
