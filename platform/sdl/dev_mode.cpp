@@ -25,7 +25,7 @@
 #include "player/platform.h"
 #include "player/program_rebuild.h"
 #include "player/programs.h"
-#include "player/shader_compact.h"
+#include "player/shader_files.h"
 #include "player/show.h"
 #include "player/timeline.h"
 #include "player/uniform_history.h"
