@@ -1,11 +1,12 @@
-// shader_compact.h: the readable .glsl files and the compact text the show stores.
+// shader_compact.h: the readable .glsl files made into the compact text the show stores.
 //
-// The build compacts every shaders/<group>/<name>.glsl into the symbol
-// shader_<group>_<name> (cmake/embed_shaders.py), after replacing each line
-// `#include "<path>"` by the text of that part file (path relative to the
-// shaders folder; parts live in deeper folders). The Linux player's developer
-// mode rebuilds the programs from the files on disk with the same expansion and
-// compaction, done here in C++. Pure text work: reading the files is the caller's.
+// Every shaders/<group>/<name>.glsl is stored as the symbol shader_<group>_<name>,
+// after replacing each line `#include "<path>"` by the text of that part file
+// (path relative to the shaders folder; parts live in deeper folders) and
+// compacting the result. The build's generator (tools/gen/shader_embed.cpp) and
+// the Linux player's developer mode, which rebuilds the programs from the files
+// on disk, both call these functions. Pure text work on the standard library
+// alone: reading the files is the caller's.
 #pragma once
 #include <functional>
 #include <string>
@@ -30,17 +31,5 @@ bool expandIncludes(const std::string& text, const ReadFile& read, std::string& 
 // Whether compaction glued two characters into a "--" or "++" that the source
 // (comments removed) did not have, as in "a - -b": such a file must be fixed.
 bool gluesTokens(const std::string& source, const std::string& compacted);
-
-// One shader file and the text the build embedded from it.
-struct EmbeddedFile {
-  const char* path;      // relative to the shaders folder, e.g. "common/header.glsl"
-  const char* embedded;  // the compiled-in compact text (a StringTable entry)
-};
-constexpr int kEmbeddedFileCount = 18;
-extern const EmbeddedFile embeddedFiles[kEmbeddedFileCount];
-
-// The file whose embedded text is StringTable entry `index`, or nullptr for
-// the entries written as literals (one-line fragments and uniform names).
-const EmbeddedFile* fileForString(int index);
 
 }  // namespace shader_compact

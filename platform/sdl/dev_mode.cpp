@@ -26,6 +26,7 @@
 #include "player/player.h"
 #include "player/platform.h"
 #include "player/shader_compact.h"
+#include "player/shader_files.h"
 #include "player/timeline.h"
 #include "synth/clock.h"
 #include "synth/song_time.h"

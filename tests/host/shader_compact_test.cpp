@@ -1,5 +1,6 @@
-// The C++ compaction that the player's shader rebuild uses must give, for
-// every shader file, exactly the text the build embedded with its own script.
+// The shader compactor's rules and include expansion on small texts, and the
+// table that maps the embedded texts back to their files. The generator that
+// the build runs is tested on whole folders by tests/shader_embed/run.sh.
 #include "player/shader_compact.h"
 
 #include <gtest/gtest.h>
@@ -10,33 +11,9 @@
 #include <string>
 
 #include "content/strings.h"
+#include "player/shader_files.h"
 
 namespace {
-
-std::string shadersDir() {
-  std::string here = __FILE__;  // .../tests/host/shader_compact_test.cpp
-  for (int up = 0; up < 3; ++up) here = here.substr(0, here.rfind('/'));
-  return here + "/shaders/";
-}
-
-bool readShader(const std::string& path, std::string& text) {
-  std::ifstream in(shadersDir() + path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
-}
-
-TEST(ShaderCompact, EveryFileCompactsToTheEmbeddedText) {
-  for (const auto& file : shader_compact::embeddedFiles) {
-    std::string text, source, failed;
-    ASSERT_TRUE(readShader(file.path, text)) << "cannot read " << shadersDir() + file.path;
-    ASSERT_TRUE(shader_compact::expandIncludes(text, readShader, source, failed)) << file.path << ": " << failed;
-    EXPECT_EQ(shader_compact::compact(source), file.embedded) << file.path;
-    EXPECT_FALSE(shader_compact::gluesTokens(source, file.embedded)) << file.path;
-  }
-}
 
 TEST(ShaderCompact, IncludeLinesAreReplacedByTheirFiles) {
   const std::map<std::string, std::string> files = {
@@ -91,6 +68,25 @@ TEST(ShaderCompact, EveryEmbeddedFileIsAStringTableEntry) {
   EXPECT_EQ(found, shader_compact::kEmbeddedFileCount);
   EXPECT_STREQ(shader_compact::fileForString(0)->path, "common/header.glsl");
   EXPECT_EQ(shader_compact::fileForString(4), nullptr);  // a one-line literal
+}
+
+// The table is written by hand: each entry must pair a path with the text the
+// build made from that file, or the developer mode reloads a program from the
+// wrong file.
+TEST(ShaderCompact, EachTableEntryPairsAFileWithItsText) {
+  const auto read = [](const std::string& path, std::string& text) {
+    std::ifstream in(DEMO_SOURCE_DIR "/shaders/" + path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return static_cast<bool>(in);
+  };
+  for (const auto& file : shader_compact::embeddedFiles) {
+    std::string text, source, failed;
+    ASSERT_TRUE(read(file.path, text)) << file.path;
+    ASSERT_TRUE(shader_compact::expandIncludes(text, read, source, failed)) << file.path << ": " << failed;
+    EXPECT_EQ(shader_compact::compact(source), file.embedded) << file.path;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// shader_embed: writes the shader texts the show stores as one C++ file.
+//
+// usage: shader_embed <shaders dir> <output .cpp>
+//
+// Every <shaders dir>/<group>/<name>.glsl, in order of (group, name), becomes
+// `extern const char shader_<group>_<name>[] = R"GLSL(<text>)GLSL";` where
+// <text> is the file with its include lines expanded and compacted by
+// player/shader_compact.cpp, the same functions the developer mode uses to
+// rebuild the programs from the files. Files in deeper folders are parts,
+// stored only where they are included. The output file is rewritten only when
+// its content changes, so an unchanged text recompiles nothing.
+//
+// Exit 0 on success; 1, with one line naming the file and the fault and the
+// output left as it was, when a file or an included part cannot be read or
+// the compaction would glue two tokens into one.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "player/shader_compact.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readFile(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+// The (group, file name) of every <dir>/<group>/<name>.glsl, sorted.
+std::vector<std::pair<std::string, std::string>> shaderFiles(const fs::path& dir, std::error_code& error) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const fs::directory_entry& group : fs::directory_iterator(dir, error)) {
+    if (!group.is_directory()) continue;
+    for (const fs::directory_entry& file : fs::directory_iterator(group.path(), error)) {
+      if (file.is_regular_file() && file.path().extension() == ".glsl")
+        files.emplace_back(group.path().filename().string(), file.path().filename().string());
+    }
+    if (error) break;
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The stored text of `dir`/`rel`, or false with the reason in `error`.
+bool storedText(const fs::path& dir, const std::string& rel, std::string& text, std::string& error) {
+  std::string raw, source, failed;
+  if (!readFile(dir / rel, raw)) {
+    error = "cannot read the file";
+    return false;
+  }
+  const auto readPart = [&dir](const std::string& part, std::string& out) { return readFile(dir / part, out); };
+  if (!shader_compact::expandIncludes(raw, readPart, source, failed)) {
+    error = "cannot read the included file " + (dir / failed).string();
+    return false;
+  }
+  text = shader_compact::compact(source);
+  if (shader_compact::gluesTokens(source, text)) {
+    error = "compaction would glue '-' or '+' into '--' or '++'; add parentheses";
+    return false;
+  }
+  if (text.find(")GLSL\"") != std::string::npos) {
+    error = "the text holds the raw string's closing delimiter )GLSL\"";
+    return false;
+  }
+  return true;
+}
+
+// Replaces `path` by `content` unless it holds exactly that already; the new
+// text is written beside it and renamed over it, so the file is never partial.
+bool writeIfChanged(const fs::path& path, const std::string& content) {
+  std::string old;
+  if (readFile(path, old) && old == content) return true;
+  std::error_code error;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+  const fs::path temporary = path.string() + ".tmp";
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out << content;
+  out.close();
+  if (out) fs::rename(temporary, path, error);
+  if (!out || error) {
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: shader_embed <shaders dir> <output .cpp>\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  const fs::path output = argv[2];
+  std::error_code listError;
+  const auto files = shaderFiles(dir, listError);
+  if (listError) {
+    std::fprintf(stderr, "shader_embed: %s: %s\n", dir.string().c_str(), listError.message().c_str());
+    return 1;
+  }
+  std::string content = "// Generated from shaders/*.glsl by tools/gen/shader_embed.cpp. Do not edit.\n";
+  for (const auto& [group, name] : files) {
+    const std::string rel = group + "/" + name;
+    std::string text, error;
+    if (!storedText(dir, rel, text, error)) {
+      std::fprintf(stderr, "shader_embed: %s: %s\n", (dir / rel).string().c_str(), error.c_str());
+      return 1;
+    }
+    const std::string symbol = "shader_" + group + "_" + fs::path(name).stem().string();
+    content += "extern const char " + symbol + "[] = R\"GLSL(" + text + ")GLSL\";\n";
+  }
+  if (!writeIfChanged(output, content)) {
+    std::fprintf(stderr, "shader_embed: cannot write %s\n", output.string().c_str());
+    return 1;
+  }
+  return 0;
+}
