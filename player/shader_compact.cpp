@@ -1,6 +1,8 @@
 #include "player/shader_compact.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace shader_compact {
 namespace {
@@ -145,6 +147,34 @@ std::string compact(const std::string& text) {
 bool gluesTokens(const std::string& source, const std::string& compacted) {
   const std::string stripped = stripComments(source);
   return countOf(compacted, "--") != countOf(stripped, "--") || countOf(compacted, "++") != countOf(stripped, "++");
+}
+
+bool readFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+bool storedText(const std::string& dir, const std::string& path, std::string& text, std::string& error) {
+  std::string raw, source, failed;
+  if (!readFile(dir + "/" + path, raw)) {
+    error = "cannot read the file";
+    return false;
+  }
+  const auto readPart = [&dir](const std::string& part, std::string& out) { return readFile(dir + "/" + part, out); };
+  if (!expandIncludes(raw, readPart, source, failed)) {
+    error = "cannot read the included file " + dir + "/" + failed;
+    return false;
+  }
+  text = compact(source);
+  if (gluesTokens(source, text)) {
+    error = "compaction would glue '-' or '+' into '--' or '++'; add parentheses";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace shader_compact

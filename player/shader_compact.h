@@ -5,8 +5,7 @@
 // (path relative to the shaders folder; parts live in deeper folders) and
 // compacting the result. The build's generator (tools/gen/shader_embed.cpp) and
 // the Linux player's developer mode, which rebuilds the programs from the files
-// on disk, both call these functions. Pure text work on the standard library
-// alone: reading the files is the caller's.
+// on disk, both call storedText. The standard library alone.
 #pragma once
 #include <functional>
 #include <string>
@@ -31,5 +30,14 @@ bool expandIncludes(const std::string& text, const ReadFile& read, std::string& 
 // Whether compaction glued two characters into a "--" or "++" that the source
 // (comments removed) did not have, as in "a - -b": such a file must be fixed.
 bool gluesTokens(const std::string& source, const std::string& compacted);
+
+// The whole file at `path`; false when it cannot be read.
+bool readFile(const std::string& path, std::string& text);
+
+// The stored text of the file `path` (relative to the shaders folder `dir`):
+// read, its include lines expanded from `dir`, compacted. False, with the
+// reason in `error` ("cannot read the file", "cannot read the included file
+// <dir>/<part>", or that compaction would glue tokens), otherwise.
+bool storedText(const std::string& dir, const std::string& path, std::string& text, std::string& error);
 
 }  // namespace shader_compact

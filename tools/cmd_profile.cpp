@@ -117,15 +117,14 @@ int runProfile(int argc, char** argv) {
     return demotool::fail("--beat must be a number from 0 to below 560");
   if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
 
+  // The start-up up to the precalculation step, which is timed below.
   headless::setScreenSize(width, height);
-  app::startUp({.first = app::Phase::Display, .last = app::Phase::Display});
+  synth::setFpuDefaultState();
+  app::startUp({.first = app::Phase::Display, .last = app::Phase::Targets, .wait = false});
   GLint bits = 0;
   GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
   if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
-  synth::setFpuDefaultState();
 
-  // The start-up: programs, targets, then the precalculation step, timed.
-  app::startUp({.first = app::Phase::Programs, .last = app::Phase::Targets, .wait = false});
   int scene = show::precalculationScene();
   float local = 0;
   const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);

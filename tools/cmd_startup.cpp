@@ -28,11 +28,13 @@ int runStartup(int argc, char** argv) {
   std::printf("threads: %d\n", synth::songThreads());
 
   // CPU time is of the whole process (llvmpipe draws on its own threads).
+  demotool::SongProgress progress("song");
   struct Clock {
+    demotool::SongProgress& progress;
     std::chrono::steady_clock::time_point wall;
     double cpu = 0.0;
     double totalWall = 0.0;
-  } clock;
+  } clock{progress};
   auto observe = [](void* context, app::Phase phase, float progress, uint32_t) {
     Clock& c = *static_cast<Clock*>(context);
     if (progress == 0.0f) {
@@ -42,6 +44,7 @@ int runStartup(int argc, char** argv) {
     }
     // The GL phases are timed to the completion of what they asked of the GL.
     if (phase >= app::Phase::Programs) gl::core11.finish();
+    if (phase == app::Phase::Song) c.progress.stop();
     const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.wall).count();
     c.totalWall += w;
     const std::string name = std::string(app::phaseName(phase)) + ":";
@@ -50,16 +53,7 @@ int runStartup(int argc, char** argv) {
 
   headless::setScreenSize(width, height);
   app::StartupPlan plan{.wait = false, .observer = observe, .context = &clock};
-  plan.last = app::Phase::RandomTable;
-  app::startUp(plan);
-  {
-    demotool::SongProgress progress("song");
-    progress.follow(plan);
-    plan.first = plan.last = app::Phase::Song;
-    app::startUp(plan);
-  }
-  plan.first = app::Phase::Display;
-  plan.last = app::Phase::Precalculation;
+  progress.follow(plan);
   app::startUp(plan);
   std::printf("total:           %8.3f s wall (plus the 250 ms start-up wait)\n", clock.totalWall);
   return 0;

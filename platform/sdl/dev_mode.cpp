@@ -14,8 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,15 +71,6 @@ void say(const char* format, double beat) {
 
 // --- shader rebuild -----------------------------------------------------------
 
-bool readFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
-}
-
 // Builds the 16 programs from the files under `dir`, compacted as the build
 // compacts them, and draws the precalculated textures again. All or nothing:
 // when any file is missing or any program fails to compile or link, every
@@ -94,18 +83,10 @@ bool rebuildPrograms(const std::string& dir) {
     table[i] = player::tables().strings[i];
     const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
     if (!file) continue;
-    const std::string path = dir + "/" + file->path;
-    std::string text, source, failed;
-    const auto readPart = [&dir](const std::string& part, std::string& out) { return readFile(dir + "/" + part, out); };
-    if (!readFile(path, text) || !shader_compact::expandIncludes(text, readPart, source, failed)) {
-      std::printf("dev: cannot read %s; the programs stay as they were\n",
-                  failed.empty() ? path.c_str() : (dir + "/" + failed).c_str());
-      return false;
-    }
-    texts[i] = shader_compact::compact(source);
-    if (shader_compact::gluesTokens(source, texts[i])) {
-      std::printf("dev: %s: compaction would glue '-' or '+' into '--' or '++'; add parentheses. "
-                  "The programs stay as they were\n", path.c_str());
+    std::string error;
+    if (!shader_compact::storedText(dir, file->path, texts[i], error)) {
+      std::printf("dev: %s/%s: %s; the programs stay as they were\n", dir.c_str(), file->path, error.c_str());
+      std::fflush(stdout);
       return false;
     }
     table[i] = texts[i].c_str();

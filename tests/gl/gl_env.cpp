@@ -1,5 +1,6 @@
 #include "tests/gl/gl_env.h"
 
+#include "app/startup.h"
 #include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/platform.h"
@@ -10,7 +11,7 @@ void ensureContext() {
   static bool opened = false;
   if (opened) return;
   headless::setScreenSize(1280, 720);
-  platform::openDisplay();
+  app::startUp({.first = app::Phase::Display, .last = app::Phase::Display});
   opened = true;
 }
 

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -28,15 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool readFile(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
-}
 
 // The (group, file name) of every <dir>/<group>/<name>.glsl, sorted.
 std::vector<std::pair<std::string, std::string>> shaderFiles(const fs::path& dir, std::error_code& error) {
@@ -55,21 +45,7 @@ std::vector<std::pair<std::string, std::string>> shaderFiles(const fs::path& dir
 
 // The stored text of `dir`/`rel`, or false with the reason in `error`.
 bool storedText(const fs::path& dir, const std::string& rel, std::string& text, std::string& error) {
-  std::string raw, source, failed;
-  if (!readFile(dir / rel, raw)) {
-    error = "cannot read the file";
-    return false;
-  }
-  const auto readPart = [&dir](const std::string& part, std::string& out) { return readFile(dir / part, out); };
-  if (!shader_compact::expandIncludes(raw, readPart, source, failed)) {
-    error = "cannot read the included file " + (dir / failed).string();
-    return false;
-  }
-  text = shader_compact::compact(source);
-  if (shader_compact::gluesTokens(source, text)) {
-    error = "compaction would glue '-' or '+' into '--' or '++'; add parentheses";
-    return false;
-  }
+  if (!shader_compact::storedText(dir.string(), rel, text, error)) return false;
   if (text.find(")GLSL\"") != std::string::npos) {
     error = "the text holds the raw string's closing delimiter )GLSL\"";
     return false;
@@ -81,7 +57,7 @@ bool storedText(const fs::path& dir, const std::string& rel, std::string& text, 
 // text is written beside it and renamed over it, so the file is never partial.
 bool writeIfChanged(const fs::path& path, const std::string& content) {
   std::string old;
-  if (readFile(path, old) && old == content) return true;
+  if (shader_compact::readFile(path.string(), old) && old == content) return true;
   std::error_code error;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
   const fs::path temporary = path.string() + ".tmp";
