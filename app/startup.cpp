@@ -56,7 +56,7 @@ struct SongAside {
   }
 };
 
-constexpr uint32_t kProgressEveryMs = 30;
+constexpr int kProgressEveryMs = 30;
 
 // The song phase of a display-first start-up: the render runs on a worker
 // while this thread tells the observer its share every 30 ms.
@@ -67,8 +67,7 @@ void renderSongAside(const StartupPlan& plan) {
   while (!aside.done.load()) {
     const float share = aside.share.load();
     if (plan.observer) plan.observer(plan.context, Phase::Song, share < 0.999f ? share : 0.999f, platform::tickCount());
-    const uint32_t from = platform::tickCount();
-    while (!aside.done.load() && platform::tickCount() - from < kProgressEveryMs) synth::napThread();
+    synth::napThread(kProgressEveryMs);
   }
   if (worker) synth::joinWorkerThread(worker);
 }

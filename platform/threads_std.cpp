@@ -38,6 +38,6 @@ int defaultWorkerCount() {
 
 void relaxThread() { std::this_thread::yield(); }
 
-void napThread() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void napThread(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace synth

@@ -49,6 +49,6 @@ int defaultWorkerCount() {
 
 void relaxThread() { SwitchToThread(); }
 
-void napThread() { Sleep(1); }
+void napThread(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 }  // namespace synth

@@ -25,7 +25,7 @@ int defaultWorkerCount();
 // Lets another thread run: the wait for work that is about to be done.
 void relaxThread();
 
-// Sleeps about a millisecond: the wait for work that is far off.
-void napThread();
+// Sleeps about `milliseconds`: the wait for work that is far off.
+void napThread(int milliseconds = 1);
 
 }  // namespace synth
