@@ -52,6 +52,13 @@ struct SdlState {
 };
 SdlState state;
 
+// Ends the program with a one-line message "demo: what: detail" and code 1.
+[[noreturn]] void fail(const char* what, const char* detail) {
+  std::fprintf(stderr, "demo: %s%s%s\n", what, detail && *detail ? ": " : "", detail ? detail : "");
+  SDL_Quit();
+  std::exit(1);
+}
+
 [[noreturn]] void endOnClose() {
   state.windowClosed = true;
   platform::exitProcess(0);
@@ -133,17 +140,9 @@ const char* clockSource() {
 int stalls() { return state.clock.stalls(); }
 int32_t lastPosition() { return state.lastPosition; }
 
-[[noreturn]] void fail(const char* what, const char* detail) {
-  std::fprintf(stderr, "demo: %s%s%s\n", what, detail && *detail ? ": " : "", detail ? detail : "");
-  SDL_Quit();
-  std::exit(1);
-}
-
 }  // namespace sdl_layer
 
 namespace platform {
-
-using sdl_layer::fail;
 
 void openDisplay() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display", SDL_GetError());

@@ -62,7 +62,4 @@ const char* clockSource();
 int stalls();
 int32_t lastPosition();
 
-// Ends the program with a one-line message "demo: what: detail" and code 1.
-[[noreturn]] void fail(const char* what, const char* detail);
-
 }  // namespace sdl_layer
