@@ -34,7 +34,7 @@ int runStartup(int argc, char** argv) {
     std::chrono::steady_clock::time_point wall;
     double cpu = 0.0;
     double totalWall = 0.0;
-  } clock{progress};
+  } clock{progress, {}, 0.0, 0.0};
   auto observe = [](void* context, app::Phase phase, float progress, uint32_t) {
     Clock& c = *static_cast<Clock*>(context);
     if (progress == 0.0f) {

@@ -75,7 +75,7 @@ uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + .5
 // ---------------------------------------------------------------------------
 // Rendering
 
-Renderer::Renderer(int width, int height) : width_(width), height_(height) {
+Renderer::Renderer(int width, int height) {
   headless::setScreenSize(width, height);
   app::startUp({.first = app::Phase::Display, .wait = false});
 }

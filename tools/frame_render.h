@@ -45,7 +45,6 @@ class Renderer {
  private:
   // Attachment 0 of `framebuffer` (or the window's back buffer when `attachment` is false).
   Picture readBack(uint32_t framebuffer, bool attachment, passes::Size size);
-  int width_, height_;
 };
 
 // Draws `text` at (x, y) (top-left) in white on a black box with a 3 x 5 pixel
