@@ -38,6 +38,7 @@
 #include "player/timeline.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
+#include "tools/pixel_font.h"
 
 namespace framerender {
 
@@ -107,59 +108,16 @@ Picture Renderer::readBack(uint32_t framebuffer, bool attachment, passes::Size s
 }
 
 // ---------------------------------------------------------------------------
-// Labels: a 3 x 5 bitmap font of the characters the labels use.
-
-namespace {
-
-struct Glyph {
-  char c;
-  const char* rows[5];  // '#' lit, '.' dark, top row first
-};
-
-constexpr Glyph kFont[] = {
-    {'0', {"###", "#.#", "#.#", "#.#", "###"}}, {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-    {'2', {"###", "..#", "###", "#..", "###"}}, {'3', {"###", "..#", ".##", "..#", "###"}},
-    {'4', {"#.#", "#.#", "###", "..#", "..#"}}, {'5', {"###", "#..", "###", "..#", "###"}},
-    {'6', {"###", "#..", "###", "#.#", "###"}}, {'7', {"###", "..#", ".#.", ".#.", ".#."}},
-    {'8', {"###", "#.#", "###", "#.#", "###"}}, {'9', {"###", "#.#", "###", "..#", "###"}},
-    {'.', {"...", "...", "...", "...", ".#."}}, {'-', {"...", "...", "###", "...", "..."}},
-    {' ', {"...", "...", "...", "...", "..."}}, {'B', {"##.", "#.#", "##.", "#.#", "##."}},
-    {'C', {".##", "#..", "#..", "#..", ".##"}}, {'E', {"###", "#..", "##.", "#..", "###"}},
-    {'G', {".##", "#..", "#.#", "#.#", ".##"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
-    {'L', {"#..", "#..", "#..", "#..", "###"}}, {'N', {"#.#", "###", "###", "#.#", "#.#"}},
-    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'S', {".##", "#..", ".#.", "..#", "##."}},
-    {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
-    {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}}, {'?', {"##.", "..#", ".#.", "...", ".#."}},
-};
-
-const Glyph& glyphFor(char c) {
-  for (const Glyph& g : kFont)
-    if (g.c == c) return g;
-  return kFont[sizeof kFont / sizeof kFont[0] - 1];  // '?'
-}
-
-}  // namespace
+// Labels
 
 void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale) {
-  const int advance = 4 * scale;
-  const int boxW = int(text.size()) * advance + scale, boxH = 7 * scale;
-  auto put = [&](int px, int py, uint8_t v) {
-    if (px < 0 || py < 0 || px >= pic.width || py >= pic.height) return;
-    uint8_t* q = pic.at(px, py);
-    q[0] = q[1] = q[2] = v;
-  };
-  for (int j = 0; j < boxH; ++j)
-    for (int i = 0; i < boxW; ++i) put(x + i, y + j, 0);
-  for (size_t n = 0; n < text.size(); ++n) {
-    const Glyph& g = glyphFor(text[n]);
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 3; ++col) {
-        if (g.rows[row][col] != '#') continue;
-        for (int j = 0; j < scale; ++j)
-          for (int i = 0; i < scale; ++i)
-            put(x + scale + int(n) * advance + col * scale + i, y + scale + row * scale + j, 255);
-      }
-  }
+  const int boxW = int(text.size()) * 4 * scale + scale, boxH = 7 * scale;
+  for (int j = std::max(y, 0); j < std::min(y + boxH, pic.height); ++j)
+    for (int i = std::max(x, 0); i < std::min(x + boxW, pic.width); ++i) {
+      uint8_t* q = pic.at(i, j);
+      q[0] = q[1] = q[2] = 0;
+    }
+  pixelfont::drawText(pic.rgb.data(), pic.width, pic.height, x + scale, y + scale, text, scale, 255, 255, 255);
 }
 
 }  // namespace framerender

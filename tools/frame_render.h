@@ -47,9 +47,9 @@ class Renderer {
   Picture readBack(uint32_t framebuffer, bool attachment, passes::Size size);
 };
 
-// Draws `text` at (x, y) (top-left) in white on a black box with a 3 x 5 pixel
-// font (digits, '.', '-', ' ' and the capitals the labels use), each font
-// pixel scale x scale picture pixels; clipped to the picture.
+// Draws `text` at (x, y) (top-left) in white on a black box in the tool's
+// 3 x 5 pixel font (tools/pixel_font.h), each font pixel scale x scale
+// picture pixels; clipped to the picture.
 void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale);
 
 }  // namespace framerender

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "tools/pixel_font.h"
+
 namespace mix {
 
 namespace {
@@ -250,33 +252,7 @@ void Image::fill(int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b
 }
 
 void Image::text(int x, int y, const std::string& s, int scale, uint8_t r, uint8_t g, uint8_t b) {
-  // 3x5 glyphs, one row per 3 bits (top row first, high bit left).
-  auto glyph = [](char c) -> const char* {
-    static const char* digits[] = {"\7\5\5\5\7", "\2\6\2\2\7", "\7\1\7\4\7", "\7\1\3\1\7", "\5\5\7\1\1",
-                                   "\7\4\7\1\7", "\7\4\7\5\7", "\7\1\1\2\2", "\7\5\7\5\7", "\7\5\7\1\7"};
-    static const char* letters[] = {
-        "\2\5\7\5\5", "\6\5\6\5\6", "\3\4\4\4\3", "\6\5\5\5\6", "\7\4\6\4\7", "\7\4\6\4\4", "\3\4\5\5\3",
-        "\5\5\7\5\5", "\7\2\2\2\7", "\1\1\1\5\2", "\5\5\6\5\5", "\4\4\4\4\7", "\5\7\7\5\5", "\6\5\5\5\5",
-        "\2\5\5\5\2", "\6\5\6\4\4", "\2\5\5\6\3", "\6\5\6\5\5", "\3\4\2\1\6", "\7\2\2\2\2", "\5\5\5\5\7",
-        "\5\5\5\5\2", "\5\5\7\7\5", "\5\5\2\5\5", "\5\5\2\2\2", "\7\1\2\4\7"};
-    if (c >= '0' && c <= '9') return digits[c - '0'];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
-    switch (c) {
-      case '-': return "\0\0\7\0\0";
-      case '+': return "\0\2\7\2\0";
-      case '.': return "\0\0\0\0\2";
-      case ':': return "\0\2\0\2\0";
-      default: return "\0\0\0\0\0";
-    }
-  };
-  for (char c : s) {
-    const char* rows = glyph(c);
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 3; ++col)
-        if (rows[row] & (4 >> col)) fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, r, g, b);
-    x += 4 * scale;
-  }
+  pixelfont::drawText(rgb.data(), width, height, x, y, s, scale, r, g, b);
 }
 
 }  // namespace mix

@@ -102,7 +102,7 @@ struct Image {
   Image(int w, int h, uint8_t grey) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, grey) {}
   void set(int x, int y, uint8_t r, uint8_t g, uint8_t b);
   void fill(int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b);
-  // Text in a 3x5 pixel font (digits, capitals, space and '.-:+'), scaled.
+  // Text in the tool's 3x5 pixel font (tools/pixel_font.h), scaled.
   void text(int x, int y, const std::string& s, int scale, uint8_t r, uint8_t g, uint8_t b);
 };
 
