@@ -272,15 +272,18 @@ int runMix(int argc, char** argv) {
   checks.push_back({"true peak <= -1 dBTP", truePeak <= -1.0, format("%.2f dBTP", truePeak)});
   checks.push_back({"integrated -14 +/- 1 LUFS", std::fabs(integrated + 14.0) <= 1.0, format("%.2f LUFS", integrated)});
 
-  // Loudest third-octave band and the loudest band from 12.5 kHz up, per scene.
-  auto highBand = [&](int fromTick, int toTick, int& loudest, double& highDb) {
+  // Loudest third-octave band (its index and power) and the loudest band from
+  // 12.5 kHz up against it, per scene.
+  std::vector<double> loudestPerScene(sceneCount, 0.0);
+  auto highBand = [&](int s, int& loudest, double& highDb) {
     double top = -1.0, high = 0.0;
     loudest = 0;
     for (int b = 0; b < thirdOctaves; ++b) {
-      const double p = songBands.mean(b, fromTick, toTick);
+      const double p = songBands.mean(b, tickOf(scenes[s]), tickOf(scenes[s + 1]));
       if (p > top) top = p, loudest = b;
       if (bands[b].lo >= 11000.0) high = std::max(high, p);
     }
+    loudestPerScene[s] = top;
     highDb = toDb(high) - toDb(top);
   };
 
@@ -292,7 +295,7 @@ int runMix(int argc, char** argv) {
     const long clip = mix::clippedSamples(song.data() + 2L * scenes[s], scenes[s + 1] - scenes[s]);
     int loudest = 0;
     double high = 0.0;
-    highBand(tickOf(scenes[s]), tickOf(scenes[s + 1]), loudest, high);
+    highBand(s, loudest, high);
     const bool isScene = s < showdata::kSceneCount;
     if (isScene) worstHigh = std::max(worstHigh, high);
     char name[32];
@@ -332,10 +335,6 @@ int runMix(int argc, char** argv) {
   std::printf("\n");
 
   // Where the peaks, the offset and the top octave come from.
-  std::vector<double> loudestPerScene(sceneCount, 0.0);
-  for (int s = 0; s < sceneCount; ++s)
-    for (int b = 0; b < thirdOctaves; ++b)
-      loudestPerScene[s] = std::max(loudestPerScene[s], songBands.mean(b, tickOf(scenes[s]), tickOf(scenes[s + 1])));
   std::printf("\n== stems: sample peak (dBFS), worst 8-beat DC, and 11 kHz up against the song's loudest "
               "third-octave band (the stem's worst scene)\n");
   for (int k : stems) {
