@@ -178,8 +178,8 @@ void passFrames(const Pass& pass, double* recorded, int base, int from, int to, 
 
 // The input filter alone over frames [from, to) of `input` (every other
 // double) from the given states, its states written to `out` from index 0.
-// Stops after the frame whose states equal `meet` (if given); returns the
-// frames run.
+// With `meet`, stops after the frame whose states equal meet's and returns the
+// frames run, or 0 when no frame meets it; without, returns the frames run.
 int inputStates(const double* input, int from, int to, double fast, double slow, double* out,
                 const double* meet) {
   const long double one = State.unitPair[0];
@@ -194,7 +194,7 @@ int inputStates(const double* input, int from, int to, double fast, double slow,
     out[o + 1] = slow;
     if (meet && sameBits(fast, meet[o]) && sameBits(slow, meet[o + 1])) return n - from + 1;
   }
-  return to - from;
+  return meet ? 0 : to - from;
 }
 
 // Job j of the feed into its ring slot: its segment's states from the checkpoint.
@@ -302,10 +302,6 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
       if (mono && frames > 0) {
         const int limit = cacheEnd < kHeadFrames ? cacheEnd : kHeadFrames;
         head = inputStates(dry, 0, limit, endFast, endSlow, HeadTrajectory, CachedTrajectory);
-        // Met only if the last frame run matched.
-        if (!sameBits(HeadTrajectory[2 * head - 2], CachedTrajectory[2 * head - 2]) ||
-            !sameBits(HeadTrajectory[2 * head - 1], CachedTrajectory[2 * head - 1]))
-          head = 0;
       }
       if (head > 0 && frames > KeptFrames) {
         feed.input = dry;
