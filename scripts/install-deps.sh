@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config python3 git
   libsdl2-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   libpng-dev libebur128-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfftw3-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
   glslang-tools
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32 wine64 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libpulse0:i386

@@ -20,14 +20,12 @@
 // Progress (frames done, rate, time left) goes to stderr: redrawn in place on
 // a terminal, a line every 10 seconds otherwise.
 //
-// ffmpeg is started with posix_spawn and an argument array (never a shell):
-// raw RGB frames go to its standard input, the soundtrack is a temporary raw
+// ffmpeg is started with an argument array, never a shell
+// (tools/support/process.h): raw RGB frames go to its standard input, the soundtrack is a temporary raw
 // s16le file written before it starts. The song renders on a second thread
 // while the graphics are prepared. Rendering is deterministic (fixed times, no
 // clock), so two captures of one range give the same frames.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,41 +53,10 @@
 #include "synth/synth.h"
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
-
-extern char** environ;
+#include "tools/support/gl_read.h"
+#include "tools/support/process.h"
 
 namespace {
-
-
-// Full path of an executable found on PATH, or "" when there is none.
-std::string findOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");  // "" is "."
-    const std::string candidate = dir + "/" + name;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-bool writeAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
 
 // A temporary file removed when this goes out of scope.
 struct TempFile {
@@ -111,83 +78,15 @@ bool writeSoundtrack(TempFile& file, long first, long end, std::string& error) {
     return false;
   }
   file.path = name.data();
+  FILE* out = fdopen(fd, "wb");
+  if (!out) close(fd);
   // The samples are little-endian int16 in memory on every build target.
-  const bool ok = writeAll(fd, synth::OutputBuffer + 2 * first, size_t(end - first) * 4);
-  if (close(fd) != 0 || !ok) {
+  const bool ok = out && std::fwrite(synth::OutputBuffer + 2 * first, 4, size_t(end - first), out) == size_t(end - first);
+  if (!out || std::fclose(out) != 0 || !ok) {
     error = "cannot write the soundtrack to " + file.path;
     return false;
   }
   return true;
-}
-
-// ffmpeg reading raw frames on a pipe; owns the child process.
-class Encoder {
- public:
-  ~Encoder() {
-    if (pipe_ >= 0) close(pipe_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-
-  bool start(const std::string& program, const std::vector<std::string>& args, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      error = std::string("cannot make a pipe: ") + std::strerror(errno);
-      return false;
-    }
-    // The write end stays with us: close-on-exec keeps it out of the child.
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (rc != 0) {
-      close(fds[1]);
-      pid_ = -1;
-      error = "cannot start " + program + ": " + std::strerror(rc);
-      return false;
-    }
-    pipe_ = fds[1];
-    return true;
-  }
-
-  bool send(const uint8_t* data, size_t size) { return writeAll(pipe_, data, size); }
-
-  // Closes the pipe and waits; the reason in `error` when ffmpeg failed.
-  bool finish(std::string& error) {
-    close(pipe_);
-    pipe_ = -1;
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    error = WIFEXITED(status) ? "ffmpeg failed with exit code " + std::to_string(WEXITSTATUS(status))
-                              : "ffmpeg ended by signal " + std::to_string(WTERMSIG(status));
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int pipe_ = -1;
-};
-
-// The picture on the window (framebuffer 0) as 8-bit RGB, top row first.
-void readWindow(int width, int height, std::vector<uint8_t>& rgb) {
-  std::vector<uint8_t> rows(size_t(width) * size_t(height) * 3);
-  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl::core11.readPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-  const size_t stride = size_t(width) * 3;
-  rgb.resize(rows.size());
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&rgb[size_t(y) * stride], &rows[size_t(height - 1 - y) * stride], stride);
 }
 
 std::string formatSeconds(double s) {
@@ -223,7 +122,7 @@ int runCapture(int argc, char** argv) {
     return demotool::fail("H.264 in yuv420p needs an even width and height (or use --lossless)");
 
   // Before any costly work: ffmpeg must be there.
-  const std::string ffmpeg = findOnPath("ffmpeg");
+  const std::string ffmpeg = demotool::findOnPath("ffmpeg");
   if (ffmpeg.empty())
     return demotool::fail("ffmpeg was not found on PATH; capture encodes through it (Debian: apt-get install ffmpeg)");
 
@@ -279,20 +178,21 @@ int runCapture(int argc, char** argv) {
   // FLAC in MP4 is still flagged experimental by older ffmpeg releases.
   args.insert(args.end(), {"-strict", "experimental", video.path});
 
-  // A dead ffmpeg must show up as a failed write, not end this process.
-  signal(SIGPIPE, SIG_IGN);
-  Encoder encoder;
-  if (!encoder.start(ffmpeg, args, error)) return demotool::fail(error);
+  args.insert(args.begin(), "ffmpeg");
+  demotool::ChildProcess::Spec spec;
+  spec.argv = args;
+  spec.pipeInput = true;
+  demotool::ChildProcess encoder;
+  if (!encoder.start(spec, &error)) return demotool::fail(error);
 
-  std::vector<uint8_t> rgb;
   const auto start = std::chrono::steady_clock::now();
   double lastReport = -1;
   for (size_t k = 0; k < times.size(); ++k) {
     show::drawFrame(times[k]);
-    readWindow(width, height, rgb);
-    if (!encoder.send(rgb.data(), rgb.size())) {
+    const demotool::Image frame = demotool::readImage(0, -1, width, height);
+    if (!encoder.send(frame.rgb.data(), frame.rgb.size())) {
       std::string reason;
-      encoder.finish(reason);
+      encoder.finish(&reason);
       return demotool::fail("ffmpeg stopped reading frames (" + (reason.empty() ? "closed its input" : reason) +
                             ")");
     }
@@ -308,7 +208,7 @@ int runCapture(int argc, char** argv) {
     }
   }
   if (tty) std::fprintf(stderr, "\n");
-  if (!encoder.finish(error)) return demotool::fail(error);
+  if (!encoder.finish(&error)) return demotool::fail(error);
   const bool committed = demotool::commitOutput(video.path, out, true, &error);
   video.path.clear();
   if (!committed) return demotool::fail(error);

@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/timeline.h"
 #include "tools/demotool.h"
 #include "tools/frame_render.h"
+#include "tools/support/contact_sheet.h"
 
 namespace {
 
@@ -54,8 +56,7 @@ int runFrame(int argc, char** argv) {
   if (!demotool::checkOutput(options.get("out"), &error)) return demotool::fail(error);
   Renderer renderer(width, height);
   const Picture picture = renderer.render(beat, *stage);
-  if (!demotool::writePng(options.get("out"), picture.width, picture.height, 3, picture.rgb.data(), &error))
-    return demotool::fail(error);
+  if (!demotool::writePng(options.get("out"), picture, &error)) return demotool::fail(error);
   return 0;
 }
 
@@ -78,15 +79,11 @@ int runStoryboard(int argc, char** argv) {
     if (t >= timeline::kEndBeat) break;
     beats.push_back(t);
   }
-  constexpr int kColumns = 8, kGap = 2;
-  const int columns = std::min<int>(kColumns, int(beats.size()));
-  const int rows = (int(beats.size()) + columns - 1) / columns;
-  const long sheetW = long(columns) * (width + kGap) + kGap, sheetH = long(rows) * (height + kGap) + kGap;
-  if (sheetW * sheetH > (1L << 26)) return demotool::fail("storyboard would be too large; raise --every or lower --size");
+  constexpr int kColumns = 8;
+  demotool::ContactSheet sheet(beats.size(), kColumns, width, height);
+  if (sheet.pixels() > (1L << 26)) return demotool::fail("storyboard would be too large; raise --every or lower --size");
   std::string error;
   if (!demotool::checkOutput(options.get("out"), &error)) return demotool::fail(error);
-  Picture sheet(int(sheetW), int(sheetH), 40);
-  const int scale = std::max(1, height / 90);
   const bool progress = isatty(2);
 
   Renderer renderer(width, height);
@@ -96,13 +93,10 @@ int runStoryboard(int argc, char** argv) {
     Picture frame = renderer.render(beats[i], framerender::finalStage(), &scene);
     char label[64];
     std::snprintf(label, sizeof label, "B%g S%d %s", double(beats[i]), scene, framerender::sceneKind(scene).c_str());
-    framerender::drawLabel(frame, 0, 0, label, scale);
-    const int ox = kGap + int(i % columns) * (width + kGap), oy = kGap + int(i / columns) * (height + kGap);
-    for (int y = 0; y < height; ++y) std::memcpy(sheet.at(ox, oy + y), frame.at(0, y), size_t(width) * 3);
+    sheet.place(i, std::move(frame), label);
   }
   if (progress) std::fprintf(stderr, "\n");
-  if (!demotool::writePng(options.get("out"), sheet.width, sheet.height, 3, sheet.rgb.data(), &error))
-    return demotool::fail(error);
+  if (!demotool::writePng(options.get("out"), sheet.image(), &error)) return demotool::fail(error);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "tools/demotool.h"
 #include "tools/glsl_eval.h"
+#include "tools/support/gl_read.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
 #include "tools/mix_analysis.h"
+#include "tools/mix_plot.h"
 
 namespace {
 
@@ -127,71 +128,6 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
   std::vsnprintf(buf, sizeof buf, fmt, args);
   va_end(args);
   return buf;
-}
-
-// The plot: momentary loudness above, third-octave band levels per beat
-// below, scene starts as vertical lines.
-bool writePlot(const std::string& path, const std::vector<double>& momentary, int momentaryStep,
-               const mix::TickBands& bands, int thirdOctaves, std::string* error) {
-  constexpr int kLeft = 60, kRight = 20, kTop = 20, kLoudH = 200, kGap = 30, kBandH = 360, kBottom = 40;
-  const double beats = beatOf(synth::kSongFrames);
-  const int plotW = 1300;
-  mix::Image img(kLeft + plotW + kRight, kTop + kLoudH + kGap + kBandH + kBottom, 24);
-  auto xOf = [&](double beat) { return kLeft + static_cast<int>(beat / beats * plotW); };
-  // Loudness panel: -40 to 0 LUFS, grid every 10, the -14 target marked.
-  const int loudTop = kTop, loudBottom = kTop + kLoudH;
-  auto yOfLufs = [&](double lufs) {
-    const double v = std::clamp((lufs + 40.0) / 40.0, 0.0, 1.0);
-    return loudBottom - static_cast<int>(v * (kLoudH - 1));
-  };
-  img.fill(kLeft, loudTop, kLeft + plotW, loudBottom, 8, 8, 12);
-  for (int l = -40; l <= 0; l += 10) {
-    img.fill(kLeft, yOfLufs(l), kLeft + plotW, yOfLufs(l) + 1, 50, 50, 60);
-    img.text(8, yOfLufs(l) - 5, std::to_string(l), 2, 200, 200, 200);
-  }
-  img.fill(kLeft, yOfLufs(-14), kLeft + plotW, yOfLufs(-14) + 1, 90, 160, 90);
-  img.text(kLeft + 4, loudTop + 4, "MOMENTARY LUFS", 2, 220, 220, 220);
-  int prevY = -1;
-  for (size_t i = 0; i < momentary.size(); ++i) {
-    const int x = xOf(beatOf(static_cast<int>((i + 1) * static_cast<size_t>(momentaryStep))));
-    const int y = yOfLufs(std::isfinite(momentary[i]) ? momentary[i] : -100.0);
-    const int y0 = prevY < 0 ? y : prevY;
-    for (int yy = std::min(y, y0); yy <= std::max(y, y0); ++yy) img.set(x, yy, 255, 200, 60);
-    prevY = y;
-  }
-  // Band panel: one column per beat, one row per third-octave band (low at
-  // the bottom), -80 dB black to -10 dB white through blue, red and yellow.
-  const int bandTop = loudBottom + kGap, bandBottom = bandTop + kBandH;
-  const int rowH = kBandH / thirdOctaves;
-  auto colour = [](double db, uint8_t rgb[3]) {
-    const double v = std::clamp((db + 80.0) / 70.0, 0.0, 1.0);
-    const double stops[5][3] = {{0, 0, 0}, {30, 30, 160}, {200, 30, 60}, {250, 200, 40}, {255, 255, 255}};
-    const double p = v * 4.0;
-    const int i = std::min(3, static_cast<int>(p));
-    const double t = p - i;
-    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(stops[i][c] + (stops[i + 1][c] - stops[i][c]) * t);
-  };
-  const int totalBeats = (bands.ticks + kTicksPerBeat - 1) / kTicksPerBeat;
-  for (int b = 0; b < totalBeats; ++b) {
-    const int x0 = xOf(b), x1 = std::max(xOf(b + 1), x0 + 1);
-    for (int band = 0; band < thirdOctaves; ++band) {
-      uint8_t rgb[3];
-      colour(toDb(bands.mean(band, b * kTicksPerBeat, (b + 1) * kTicksPerBeat)), rgb);
-      const int y1 = bandBottom - band * rowH, y0 = y1 - rowH;
-      img.fill(x0, y0, x1, y1, rgb[0], rgb[1], rgb[2]);
-    }
-  }
-  for (int band = 0; band < thirdOctaves; band += 3)
-    img.text(4, bandBottom - band * rowH - rowH / 2 - 5, mix::thirdOctaveBands()[band].name, 2, 200, 200, 200);
-  img.text(kLeft + 4, bandTop - 14, "THIRD-OCTAVE BANDS PER BEAT  -80 TO -10 DB", 2, 220, 220, 220);
-  // Scene starts across both panels, labelled below.
-  for (int i = 0; i <= showdata::kSceneCount; ++i) {
-    const double start = showdata::sceneStarts[i];
-    const int x = xOf(start);
-    for (int y = loudTop; y < bandBottom; y += (y < loudBottom || y >= bandTop) ? 1 : kGap) img.set(x, y, 120, 220, 255);
-    img.text(x - 6, bandBottom + 6 + (i % 2) * 14, std::to_string(static_cast<int>(start)), 2, 120, 220, 255);
-  }
-  return demotool::writePng(path, img.width, img.height, 3, img.rgb.data(), error);
 }
 
 int runMix(int argc, char** argv) {
@@ -462,9 +398,14 @@ int runMix(int argc, char** argv) {
 
   printChecks(checks);
 
-  const std::vector<double> momentary = mix::momentaryLoudness(song.data(), frames, kBeatFrames / 4);
-  if (!writePlot(plotPath, momentary, kBeatFrames / 4, songBands, thirdOctaves, &error))
-    return demotool::fail(error);
+  mix::PlotData plot;
+  plot.beats = beatOf(frames);
+  plot.momentary = mix::momentaryLoudness(song.data(), frames, kBeatFrames / 4);
+  plot.momentaryStepBeats = 0.25;
+  plot.bands = &songBands;
+  plot.ticksPerBeat = kTicksPerBeat;
+  for (int i = 0; i <= showdata::kSceneCount; ++i) plot.sceneStarts.push_back(showdata::sceneStarts[i]);
+  if (!mix::writePlot(plotPath, plot, &error)) return demotool::fail(error);
   std::printf("\nplot: %s\n", plotPath.c_str());
   return 0;
 }

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/song.h"
@@ -50,6 +51,9 @@
 #include "tools/demotool.h"
 #include "tools/frame_render.h"
 #include "tools/review_stats.h"
+#include "tools/support/contact_sheet.h"
+#include "tools/support/process.h"
+#include "tools/support/wav.h"
 
 namespace {
 
@@ -97,41 +101,6 @@ struct SceneResult {
 };
 
 // ---------------------------------------------------------------------------
-// The song
-
-// Reads the samples of a 16-bit stereo 44100 Hz PCM WAV file.
-bool readWav(const std::string& path, std::vector<int16_t>& samples, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return error = "cannot read " + path, false;
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  auto le = [&](size_t at, int count) {
-    uint32_t v = 0;
-    for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[at + size_t(i)];
-    return v;
-  };
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(&bytes[8], "WAVE", 4) != 0)
-    return error = path + " is not a WAV file", false;
-  bool formatOk = false;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    const uint32_t size = le(at + 4, 4);
-    if (at + 8 + size > bytes.size()) break;
-    if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16)
-      formatOk = le(at + 8, 2) == 1 && le(at + 10, 2) == 2 && le(at + 12, 4) == 44100 && le(at + 22, 2) == 16;
-    if (std::memcmp(&bytes[at], "data", 4) == 0) {
-      if (!formatOk) return error = path + " is not 16-bit stereo PCM at 44100 Hz", false;
-      samples.resize(size / 2);
-      for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(le(at + 8 + 2 * i, 2));
-      return true;
-    }
-    at += 8 + size + (size & 1);
-  }
-  return error = path + " has no sample data", false;
-}
-
-// ---------------------------------------------------------------------------
 // OCR of the text screen
 
 struct OcrResult {
@@ -147,14 +116,14 @@ std::string pageText(int page) {
   return text;
 }
 
+// The text tesseract reads on a picture, on one line ("" when it fails).
 std::string runTesseract(const std::string& image) {
-  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image + "' stdout 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
+  demotool::ChildProcess::Spec spec;
+  spec.argv = {"tesseract", image, "stdout"};
+  spec.env = {"OMP_THREAD_LIMIT=1"};
+  spec.quietErrors = true;
   std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
+  if (!demotool::runProgram(spec, &out, nullptr)) return "";
   for (char& c : out)
     if (c == '\n' || c == '\r' || c == '\f' || c == '\t' || c == '|') c = ' ';
   const size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');
@@ -209,26 +178,22 @@ std::vector<OcrResult> readOcrResults(const std::string& path) {
   return results;
 }
 
-bool tesseractAvailable() { return std::system("command -v tesseract >/dev/null 2>&1") == 0; }
+bool tesseractAvailable() { return !demotool::findOnPath("tesseract").empty(); }
 
 // ---------------------------------------------------------------------------
 // The contact sheet
 
-constexpr int kSheetColumns = 16, kSheetGap = 2, kBarHeight = 3;
+constexpr int kSheetColumns = 16, kBarHeight = 3;
 
-void placeOnSheet(framerender::Picture& sheet, size_t index, framerender::Picture frame, const FrameResult& result) {
+void placeOnSheet(demotool::ContactSheet& sheet, size_t index, framerender::Picture frame, const FrameResult& result) {
   char label[48];
   std::snprintf(label, sizeof label, "B%g S%d Y%d", double(result.beat), result.scene, result.medianLuma);
-  framerender::drawLabel(frame, 0, 0, label, std::max(1, frame.height / 90));
   if (isDark(result)) {
     const uint8_t colour[3] = {uint8_t(isDesignedFade(result) ? 40 : 230), 40,
                                uint8_t(isDesignedFade(result) ? 230 : 40)};
-    for (int y = frame.height - kBarHeight; y < frame.height; ++y)
-      for (int x = 0; x < frame.width; ++x) std::memcpy(frame.at(x, y), colour, 3);
+    frame.fill(0, frame.height - kBarHeight, frame.width, frame.height, colour);
   }
-  const int ox = kSheetGap + int(index % kSheetColumns) * (frame.width + kSheetGap);
-  const int oy = kSheetGap + int(index / kSheetColumns) * (frame.height + kSheetGap);
-  for (int y = 0; y < frame.height; ++y) std::memcpy(sheet.at(ox, oy + y), frame.at(0, y), size_t(frame.width) * 3);
+  sheet.place(index, std::move(frame), label);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,7 +341,7 @@ int runReview(int argc, char** argv) {
   // The song, rendered or read.
   std::vector<int16_t> song;
   if (options.has("song")) {
-    if (!readWav(options.get("song"), song, error)) return demotool::fail(error);
+    if (!demotool::readWav(options.get("song"), song, &error)) return demotool::fail(error);
   } else {
     app::SongPart whole;
     app::renderSong({}, whole);
@@ -389,11 +354,7 @@ int runReview(int argc, char** argv) {
   std::vector<FrameResult> frames;
   std::vector<SceneResult> scenes(timeline::kSceneCount);
   framerender::Renderer renderer(width, height);
-  const int rows = (int(beats.size()) + kSheetColumns - 1) / kSheetColumns;
-  framerender::Picture sheet;
-  if (!sheetPath.empty())
-    sheet = framerender::Picture(kSheetGap + std::min<int>(kSheetColumns, int(beats.size())) * (width + kSheetGap),
-                                 kSheetGap + rows * (height + kSheetGap), 40);
+  demotool::ContactSheet sheet(beats.size(), kSheetColumns, width, height);
   const bool progress = isatty(2);
   for (size_t i = 0; i < beats.size(); ++i) {
     if (progress) std::fprintf(stderr, "\rreview: frame %zu of %zu", i + 1, beats.size());
@@ -447,8 +408,7 @@ int runReview(int argc, char** argv) {
   printDarkFrames(frames);
   printEnergy(frames, song);
   if (!ocrBeats.empty()) printOcr(ocr);
-  if (!sheetPath.empty() && !demotool::writePng(sheetPath, sheet.width, sheet.height, 3, sheet.rgb.data(), &error))
-    return demotool::fail(error);
+  if (!sheetPath.empty() && !demotool::writePng(sheetPath, sheet.image(), &error)) return demotool::fail(error);
   return 0;
 }
 

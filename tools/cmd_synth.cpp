@@ -16,6 +16,7 @@
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
+#include "tools/support/wav.h"
 
 namespace {
 
@@ -86,37 +87,6 @@ int runVoice(int argc, char** argv) {
   return written ? 0 : demotool::fail(error);
 }
 
-void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// A standard 16-bit stereo 44100 Hz PCM WAV of frames [first, end).
-bool writeWav(const std::string& path, int first, int end, std::string* error) {
-  const uint32_t dataBytes = static_cast<uint32_t>(end - first) * 4;
-  std::vector<uint8_t> header;
-  for (char c : std::string("RIFF")) header.push_back(static_cast<uint8_t>(c));
-  putLe(header, 36 + dataBytes, 4);
-  for (char c : std::string("WAVEfmt ")) header.push_back(static_cast<uint8_t>(c));
-  putLe(header, 16, 4);      // format chunk size
-  putLe(header, 1, 2);       // PCM
-  putLe(header, 2, 2);       // channels
-  putLe(header, songtime::kFramesPerSecond, 4);   // frames per second
-  putLe(header, 176400, 4);  // bytes per second
-  putLe(header, 4, 2);       // bytes per frame
-  putLe(header, 16, 2);      // bits per sample
-  for (char c : std::string("data")) header.push_back(static_cast<uint8_t>(c));
-  putLe(header, dataBytes, 4);
-  return demotool::writeOutput(
-      path,
-      [&](FILE* f) {
-        // The samples are little-endian int16 in memory on every build target.
-        return std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-               std::fwrite(synth::OutputBuffer + 2 * first, 4, static_cast<size_t>(end - first), f) ==
-                   static_cast<size_t>(end - first);
-      },
-      error);
-}
-
 // song [--wav FILE] [--stem K] [--from B] [--to B] [--level L]: renders the
 // song (DEMO_THREADS=N threads, else every hardware thread) and prints the
 // SHA-256 of the whole OutputBuffer, the wall time of each phase, the render
@@ -176,7 +146,9 @@ int runSong(int argc, char** argv) {
   std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
-  if (options.has("wav") && !writeWav(options.get("wav"), part.first, part.end, &error)) return demotool::fail(error);
+  if (options.has("wav") &&
+      !demotool::writeWav(options.get("wav"), synth::OutputBuffer + 2 * part.first, size_t(part.end - part.first), &error))
+    return demotool::fail(error);
   return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "player/show.h"
 #include "player/timeline.h"
 #include "tools/demotool.h"
+#include "tools/support/gl_read.h"
 
 namespace {
 
@@ -54,11 +55,8 @@ struct Image {
 
 Image readAttachment(int target, int attachment) {
   const passes::Size size = passes::currentTargetSize(target);
-  Image image{size.width, size.height, std::vector<float>(size_t(size.width) * size_t(size.height) * 4)};
-  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, passes::framebufferName(target));
-  glReadBuffer(GL_COLOR_ATTACHMENT0 + attachment);
-  gl::core11.readPixels(0, 0, size.width, size.height, GL_RGBA, GL_FLOAT, image.rgba.data());
-  return image;
+  return {size.width, size.height,
+          demotool::readRgba(passes::framebufferName(target), attachment, size.width, size.height)};
 }
 
 uint8_t toByte(float v, ChannelRange r) {

@@ -39,10 +39,15 @@ class Options {
   bool onlyKnown(const std::vector<std::string>& known);
 
  private:
+  template <typename T, typename Parse>
+  T parsed(const std::string& key, T fallback, const char* kind, Parse parse) const;
   std::vector<std::pair<std::string, std::string>> values_;
   std::vector<std::string> positional_;
   mutable std::string error_;
 };
+
+// "WxH" with 1 <= W, H <= 16384 (for example 640x360); false when malformed.
+bool parseSize(const std::string& text, int& width, int& height);
 
 // Prints "demotool: <message>" on stderr and returns 1 (for `return fail(...)`).
 int fail(const std::string& message);
@@ -74,9 +79,6 @@ const std::vector<const Command*>& commands();
 
 // CPU seconds the process has used, all threads together.
 double processCpuSeconds();
-
-// Opens the headless GL context at the given size (once per process).
-void openGl(int width, int height);
 
 template <typename Write>
 bool writeOutput(const std::string& path, Write write, std::string* error) {

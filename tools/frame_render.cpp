@@ -7,7 +7,8 @@
 // colour and are drawn through the scene's grade program with no fade or slide
 // (stage_view::drawThroughGrade), which applies its tone curve and encoding,
 // so that they can be looked at; the last two are written as they are. The
-// distance channel is not written.
+// distance channel is not written. Frames are read through the tool's one
+// read-back (tools/support/gl_read.h).
 //
 // Uniform history: in the show a track uniform that the current scene does not
 // animate keeps, per program, the value the last scene animating it uploaded.
@@ -38,7 +39,7 @@
 #include "player/timeline.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
-#include "tools/pixel_font.h"
+#include "tools/support/gl_read.h"
 
 namespace framerender {
 
@@ -67,12 +68,6 @@ std::string sceneKind(int scene) {
   return kind;
 }
 
-namespace {
-
-uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + .5f); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Rendering
 
@@ -87,37 +82,8 @@ Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut) {
   const int target = app::renderStage(t, stage.stage, &scene);
   if (sceneOut) *sceneOut = scene;
   const passes::Size size = passes::currentTargetSize(target);
-  if (stage.linear) return readBack(stage_view::drawThroughGrade(target, scene, t), true, size);
-  return readBack(passes::framebufferName(target), target >= 0, size);
-}
-
-Picture Renderer::readBack(uint32_t framebuffer, bool attachment, passes::Size size) {
-  std::vector<float> rgba(size_t(size.width) * size_t(size.height) * 4);
-  GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-  if (attachment) glReadBuffer(GL_COLOR_ATTACHMENT0);
-  gl::core11.finish();
-  gl::core11.readPixels(0, 0, size.width, size.height, GL_RGBA, GL_FLOAT, rgba.data());
-  Picture picture(size.width, size.height);
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x) {
-      const float* p = &rgba[(size_t(size.height - 1 - y) * size_t(size.width) + size_t(x)) * 4];
-      uint8_t* q = picture.at(x, y);
-      for (int c = 0; c < 3; ++c) q[c] = toByte(p[c]);
-    }
-  return picture;
-}
-
-// ---------------------------------------------------------------------------
-// Labels
-
-void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale) {
-  const int boxW = int(text.size()) * 4 * scale + scale, boxH = 7 * scale;
-  for (int j = std::max(y, 0); j < std::min(y + boxH, pic.height); ++j)
-    for (int i = std::max(x, 0); i < std::min(x + boxW, pic.width); ++i) {
-      uint8_t* q = pic.at(i, j);
-      q[0] = q[1] = q[2] = 0;
-    }
-  pixelfont::drawText(pic.rgb.data(), pic.width, pic.height, x + scale, y + scale, text, scale, 255, 255, 255);
+  if (stage.linear) return demotool::readImage(stage_view::drawThroughGrade(target, scene, t), 0, size.width, size.height);
+  return demotool::readImage(passes::framebufferName(target), target >= 0 ? 0 : -1, size.width, size.height);
 }
 
 }  // namespace framerender

@@ -7,6 +7,7 @@
 
 #include "player/passes.h"
 #include "player/player.h"
+#include "tools/support/image.h"
 
 namespace framerender {
 
@@ -20,18 +21,10 @@ struct StageDesc {
 const StageDesc* findStage(const std::string& name);
 const StageDesc& finalStage();
 
-// The scene's kind in capitals (the label font has no lower case): "RING", "TUNNEL" or "CITY".
+// The scene's kind in capitals, as the reports print it: "RING", "TUNNEL" or "CITY".
 std::string sceneKind(int scene);
 
-// An 8-bit RGB picture, top row first.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  Picture() = default;
-  Picture(int w, int h, uint8_t fill = 0) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3, fill) {}
-  uint8_t* at(int x, int y) { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-  const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
+using Picture = demotool::Image;
 
 // The show after its precalculation step, rendering frames at any timeline
 // time with the uniform history that playing up to it would have left.
@@ -41,15 +34,6 @@ class Renderer {
   // Renders timeline time t (< 560) up to the end of `stage` and returns the
   // picture, display-encoded. The scene's TrackValue slots stay evaluated at t.
   Picture render(float t, const StageDesc& stage, int* sceneOut = nullptr);
-
- private:
-  // Attachment 0 of `framebuffer` (or the window's back buffer when `attachment` is false).
-  Picture readBack(uint32_t framebuffer, bool attachment, passes::Size size);
 };
-
-// Draws `text` at (x, y) (top-left) in white on a black box in the tool's
-// 3 x 5 pixel font (tools/pixel_font.h), each font pixel scale x scale
-// picture pixels; clipped to the picture.
-void drawLabel(Picture& pic, int x, int y, const std::string& text, int scale);
 
 }  // namespace framerender

@@ -1,14 +1,15 @@
-// mix_analysis.cpp: spectra, bands, DC, clipping and the libebur128 meters
-// of the mix report.
+// mix_analysis.cpp: spectra (FFTW), bands, DC, clipping and the libebur128
+// meters of the mix report.
 #include "tools/mix_analysis.h"
 
 #include <ebur128.h>
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <stdexcept>
-
-#include "tools/pixel_font.h"
 
 namespace mix {
 
@@ -22,17 +23,56 @@ int powerOfTwoAtLeast(int n) {
   return size;
 }
 
+// A real-input transform of `size` points through FFTW: its buffers and plan
+// are made once per size and reused by every spectrum of that size (the
+// report takes over a hundred thousand). Not for concurrent use.
+class RealTransform {
+ public:
+  explicit RealTransform(int size)
+      : size_(size),
+        in_(fftw_alloc_real(size_t(size))),
+        out_(fftw_alloc_complex(size_t(size) / 2 + 1)),
+        plan_(fftw_plan_dft_r2c_1d(size, in_, out_, FFTW_ESTIMATE)) {
+    if (!in_ || !out_ || !plan_) throw std::runtime_error("FFTW could not plan a transform");
+  }
+  ~RealTransform() {
+    fftw_destroy_plan(plan_);
+    fftw_free(out_);
+    fftw_free(in_);
+  }
+  RealTransform(const RealTransform&) = delete;
+  RealTransform& operator=(const RealTransform&) = delete;
+
+  int size() const { return size_; }
+  double* input() { return in_; }
+  // Bins 0 to size / 2 of the unnormalised transform of input().
+  const fftw_complex* run() {
+    fftw_execute(plan_);
+    return out_;
+  }
+
+  static RealTransform& of(int size) {
+    static std::map<int, std::unique_ptr<RealTransform>> plans;
+    std::unique_ptr<RealTransform>& t = plans[size];
+    if (!t) t = std::make_unique<RealTransform>(size);
+    return *t;
+  }
+
+ private:
+  int size_;
+  double* in_;
+  fftw_complex* out_;
+  fftw_plan plan_;
+};
+
 // Sum of the one-sided bin powers of a transform of `size` points whose bins
 // lie in [lo, hi).
-double sumBins(const std::vector<double>& spectrum, int size, double lo, double hi) {
+double sumBins(const fftw_complex* spectrum, int size, double lo, double hi) {
   const double binHz = static_cast<double>(kRate) / size;
   const int first = std::max(1, static_cast<int>(std::ceil(lo / binHz)));
   const int last = std::min(size / 2, static_cast<int>(std::ceil(hi / binHz)) - 1);
   double sum = 0.0;
-  for (int k = first; k <= last; ++k) {
-    const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
-    sum += re * re + im * im;
-  }
+  for (int k = first; k <= last; ++k) sum += spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
   return sum;
 }
 
@@ -40,51 +80,21 @@ double hann(int i, int n) { return 0.5 - 0.5 * std::cos(2.0 * kPi * (i + 0.5) / 
 
 }  // namespace
 
-void fft(std::vector<double>& data) {
-  const size_t n = data.size() / 2;
-  if (n == 0 || (n & (n - 1)) != 0) throw std::invalid_argument("fft size must be a power of two");
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      std::swap(data[2 * i], data[2 * j]);
-      std::swap(data[2 * i + 1], data[2 * j + 1]);
-    }
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2.0 * kPi / static_cast<double>(len);
-    for (size_t k = 0; k < len / 2; ++k) {
-      // Twiddles computed directly, not by recurrence, to keep them exact to
-      // a rounding for large transforms.
-      const double wr = std::cos(angle * static_cast<double>(k)), wi = std::sin(angle * static_cast<double>(k));
-      for (size_t i = k; i < n; i += len) {
-        const size_t j = i + len / 2;
-        const double xr = data[2 * j] * wr - data[2 * j + 1] * wi;
-        const double xi = data[2 * j] * wi + data[2 * j + 1] * wr;
-        data[2 * j] = data[2 * i] - xr;
-        data[2 * j + 1] = data[2 * i + 1] - xi;
-        data[2 * i] += xr;
-        data[2 * i + 1] += xi;
-      }
-    }
-  }
-}
-
 double bandPower(const float* x, int n, double lo, double hi) {
   if (n <= 0) return 0.0;
-  const int size = powerOfTwoAtLeast(std::max(n, 4096));
-  std::vector<double> data(2 * static_cast<size_t>(size), 0.0);
+  RealTransform& transform = RealTransform::of(powerOfTwoAtLeast(std::max(n, 4096)));
+  const int size = transform.size();
+  double* data = transform.input();
+  std::fill(data, data + size, 0.0);
   double windowPower = 0.0;
   for (int i = 0; i < n; ++i) {
     const double w = hann(i, n);
-    data[2 * i] = x[i] * w;
+    data[i] = x[i] * w;
     windowPower += w * w;
   }
-  fft(data);
   // Parseval: sum |X|^2 over all bins = size * sum (x w)^2; the one-sided
   // band counts each bin twice; dividing by sum w^2 undoes the window.
-  return 2.0 * sumBins(data, size, lo, hi) / (static_cast<double>(size) * windowPower);
+  return 2.0 * sumBins(transform.run(), size, lo, hi) / (static_cast<double>(size) * windowPower);
 }
 
 double toDb(double power) { return power > 1e-20 ? 10.0 * std::log10(power) : -200.0; }
@@ -140,18 +150,19 @@ TickBands tickBands(const int16_t* stereo, int frames, const std::vector<Band>& 
     windowPower += window[i] * window[i];
   }
   const double scale = 2.0 / (static_cast<double>(kSize) * windowPower) / 2.0;  // two channels averaged
-  std::vector<double> data(2 * kSize);
+  RealTransform& transform = RealTransform::of(kSize);
+  double* data = transform.input();
   for (int t = 0; t < out.ticks; ++t) {
     const int start = t * kTickFrames - kTickFrames / 2;  // centred on the tick
     for (int c = 0; c < 2; ++c) {
-      std::fill(data.begin(), data.end(), 0.0);
+      std::fill(data, data + kSize, 0.0);
       for (int i = 0; i < kWindow; ++i) {
         const int f = start + i;
-        if (f >= 0 && f < frames) data[2 * i] = stereo[2 * f + c] / 32768.0 * window[i];
+        if (f >= 0 && f < frames) data[i] = stereo[2 * f + c] / 32768.0 * window[i];
       }
-      fft(data);
+      const fftw_complex* spectrum = transform.run();
       for (int b = 0; b < out.bandCount; ++b)
-        out.power[static_cast<size_t>(t) * out.bandCount + b] += scale * sumBins(data, kSize, bands[b].lo, bands[b].hi);
+        out.power[static_cast<size_t>(t) * out.bandCount + b] += scale * sumBins(spectrum, kSize, bands[b].lo, bands[b].hi);
     }
   }
   return out;
@@ -236,23 +247,6 @@ std::vector<double> momentaryLoudness(const int16_t* stereo, int frames, int ste
   }
   ebur128_destroy(&st);
   return out;
-}
-
-void Image::set(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
-  uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-  p[0] = r;
-  p[1] = g;
-  p[2] = b;
-}
-
-void Image::fill(int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) set(x, y, r, g, b);
-}
-
-void Image::text(int x, int y, const std::string& s, int scale, uint8_t r, uint8_t g, uint8_t b) {
-  pixelfont::drawText(rgb.data(), width, height, x, y, s, scale, r, g, b);
 }
 
 }  // namespace mix

@@ -4,7 +4,8 @@
 // instrument alone), read as values in [-1, 1) (sample / 32768). Levels are in
 // dB of mean-square power relative to a full-scale square wave, so a sine of
 // peak amplitude A reads 20 log10(A / sqrt 2) (a full-scale sine: -3.01 dB).
-// Loudness and true peak come from libebur128 (EBU R128 / ITU-R BS.1770).
+// Loudness and true peak come from libebur128 (EBU R128 / ITU-R BS.1770),
+// spectra from FFTW's real-input transforms.
 //
 // Terms: a tick is 1890 frames, a beat 8 ticks (15120 frames); the spectrum
 // of a tick is taken over a Hann window of two ticks centred on it, both
@@ -23,9 +24,6 @@ namespace mix {
 constexpr int kRate = songtime::kFramesPerSecond;
 constexpr int kTickFrames = songtime::kFramesPerTick;
 constexpr int kBeatFrames = songtime::kFramesPerBeat;
-
-// In-place radix-2 FFT of n = 2^k complex values (re, im interleaved).
-void fft(std::vector<double>& data);
 
 // Mean-square power of x[0..n) between lo and hi Hz (lo <= f < hi): a Hann
 // window, zero padding to a power of two of at least 4096, the one-sided bins
@@ -94,16 +92,5 @@ class LoudnessMeter {
 // Momentary loudness (400 ms window, LUFS) at the end of each step of
 // `stepFrames` frames through the render.
 std::vector<double> momentaryLoudness(const int16_t* stereo, int frames, int stepFrames);
-
-// 8-bit RGB image for the plot, drawn by hand and written with libpng.
-struct Image {
-  int width, height;
-  std::vector<uint8_t> rgb;
-  Image(int w, int h, uint8_t grey) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, grey) {}
-  void set(int x, int y, uint8_t r, uint8_t g, uint8_t b);
-  void fill(int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b);
-  // Text in the tool's 3x5 pixel font (tools/pixel_font.h), scaled.
-  void text(int x, int y, const std::string& s, int scale, uint8_t r, uint8_t g, uint8_t b);
-};
 
 }  // namespace mix

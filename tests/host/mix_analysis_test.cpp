@@ -1,6 +1,6 @@
 // The mix report's measurements against signals of known level: band power
-// of tones inside and outside a band, the per-tick bands, DC, clipping, and
-// the libebur128 meter on a 1 kHz tone.
+// of tones inside and outside a band (transforms of two sizes, in any order),
+// the per-tick bands, DC, clipping, and the libebur128 meter on a 1 kHz tone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,21 +36,6 @@ std::vector<double> sineValues(double hz, double amplitude, int frames, double o
   return x;
 }
 
-TEST(MixAnalysis, FftOfAnImpulseIsFlatAndOfACosineIsTwoBins) {
-  std::vector<double> data(2 * 16, 0.0);
-  data[0] = 1.0;
-  mix::fft(data);
-  for (int k = 0; k < 16; ++k) {
-    EXPECT_NEAR(data[2 * k], 1.0, 1e-12);
-    EXPECT_NEAR(data[2 * k + 1], 0.0, 1e-12);
-  }
-  for (int i = 0; i < 16; ++i) data[2 * i] = std::cos(2 * kPi * 3 * i / 16), data[2 * i + 1] = 0.0;
-  mix::fft(data);
-  for (int k = 0; k < 16; ++k) EXPECT_NEAR(std::hypot(data[2 * k], data[2 * k + 1]), k == 3 || k == 13 ? 8.0 : 0.0, 1e-9) << k;
-  std::vector<double> odd(2 * 12);
-  EXPECT_THROW(mix::fft(odd), std::invalid_argument);
-}
-
 TEST(MixAnalysis, BandPowerOfTonesInsideAndOutsideTheBand) {
   struct Case {
     double hz, amplitude;
@@ -70,9 +55,14 @@ TEST(MixAnalysis, BandPowerOfTonesInsideAndOutsideTheBand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.hz) + " Hz in " + std::to_string(c.lo) + "-" + std::to_string(c.hi));
     const std::vector<float> x = sine(c.hz, c.amplitude, c.frames);
-    const double db = mix::toDb(mix::bandPower(x.data(), c.frames, c.lo, c.hi));
+    const double power = mix::bandPower(x.data(), c.frames, c.lo, c.hi);
+    const double db = mix::toDb(power);
     if (c.below) EXPECT_LT(db, c.expectDb);
     else EXPECT_NEAR(db, c.expectDb, 0.1);
+    // Transforms of another size in between leave the next one of this size unchanged.
+    const std::vector<float> other = sine(300, 0.3, c.frames == 2205 ? 15120 : 2205);
+    mix::bandPower(other.data(), static_cast<int>(other.size()), 100, 1000);
+    EXPECT_EQ(mix::bandPower(x.data(), c.frames, c.lo, c.hi), power);
   }
   EXPECT_EQ(mix::toDb(0.0), -200.0);
 }

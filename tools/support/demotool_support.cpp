@@ -12,8 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "player/platform.h"
 
 namespace demotool {
 namespace {
@@ -67,44 +65,55 @@ std::string Options::get(const std::string& key, const std::string& fallback) co
   return result;
 }
 
-double Options::number(const std::string& key, double fallback) const {
+// The option's value read whole by `parse` (strtod or strtol style), or
+// `fallback` with an error when it is malformed or out of range.
+template <typename T, typename Parse>
+T Options::parsed(const std::string& key, T fallback, const char* kind, Parse parse) const {
   if (!has(key)) return fallback;
   const std::string text = get(key);
   char* end = nullptr;
   errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) {
-    error_ = "--" + key + " expects a number, got '" + text + "'";
+  const T v = parse(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(double(v))) {
+    error_ = "--" + key + " expects " + kind + ", got '" + text + "'";
     return fallback;
   }
   return v;
 }
 
+double Options::number(const std::string& key, double fallback) const {
+  return parsed(key, fallback, "a number", [](const char* text, char** end) { return std::strtod(text, end); });
+}
+
 long Options::integer(const std::string& key, long fallback) const {
-  if (!has(key)) return fallback;
-  const std::string text = get(key);
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0) {
-    error_ = "--" + key + " expects an integer, got '" + text + "'";
-    return fallback;
+  return parsed(key, fallback, "an integer", [](const char* text, char** end) { return std::strtol(text, end, 10); });
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+  constexpr long kLargest = 16384;
+  long value[2] = {0, 0};
+  size_t at = 0;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1 && (at >= text.size() || text[at++] != 'x')) return false;
+    const size_t first = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      value[part] = value[part] * 10 + (text[at] - '0');
+      if (value[part] > kLargest) return false;
+    }
+    if (at == first || value[part] == 0) return false;
   }
-  return v;
+  if (at != text.size()) return false;
+  width = int(value[0]);
+  height = int(value[1]);
+  return true;
 }
 
 bool Options::size(const std::string& key, int& width, int& height) const {
   if (!has(key)) return true;
   const std::string text = get(key);
-  int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-    error_ = "--" + key + " expects WxH (for example 640x360), got '" + text + "'";
-    return false;
-  }
-  width = w;
-  height = h;
-  return true;
+  if (parseSize(text, width, height)) return true;
+  error_ = "--" + key + " expects WxH (for example 640x360), got '" + text + "'";
+  return false;
 }
 
 bool Options::onlyKnown(const std::vector<std::string>& known) {
@@ -221,11 +230,6 @@ double processCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-void openGl(int width, int height) {
-  headless::setScreenSize(width, height);
-  platform::openDisplay();
 }
 
 }  // namespace demotool
