@@ -309,6 +309,10 @@ int runReview(int argc, char** argv) {
   if (beats.size() > 4096) return demotool::fail("more than 4096 frames: raise --every or narrow the range");
 
   // The OCR beats: the scenes with a text-screen track, within the range.
+  demotool::ContactSheet sheet(beats.size(), kSheetColumns, width, height);
+  if (!sheetPath.empty() && sheet.pixels() > (1L << 26))
+    return demotool::fail("the sheet would be too large; raise --every, narrow the range or lower --size");
+
   std::vector<float> ocrBeats;
   if (ocrEvery > 0) {
     for (int s = 0; s < timeline::kSceneCount; ++s) {
@@ -354,7 +358,6 @@ int runReview(int argc, char** argv) {
   std::vector<FrameResult> frames;
   std::vector<SceneResult> scenes(timeline::kSceneCount);
   framerender::Renderer renderer(width, height);
-  demotool::ContactSheet sheet(beats.size(), kSheetColumns, width, height);
   const bool progress = isatty(2);
   for (size_t i = 0; i < beats.size(); ++i) {
     if (progress) std::fprintf(stderr, "\rreview: frame %zu of %zu", i + 1, beats.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "tools/support/canvas.h"
 
@@ -53,7 +54,7 @@ void axisTitle(const demotool::Canvas& canvas, const std::string& text, double y
   cairo_t* cr = canvas.cr();
   cairo_save(cr);
   cairo_translate(cr, 28, y);
-  cairo_rotate(cr, -M_PI / 2);
+  cairo_rotate(cr, -std::numbers::pi / 2);
   canvas.setFont(kFontPx);
   source(cr, kText);
   canvas.text(text, 0, 0, .5, .5);

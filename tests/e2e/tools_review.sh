@@ -2,8 +2,8 @@
 # demotool review: on a few beats of the drop, with a short test tone as the
 # song, the report has its per-scene row, the dark-frame count, a block of the
 # level table with its correlation and the OCR of the title page at 1280x720,
-# and writes a contact sheet of one cell per measured beat; malformed options
-# and an unreadable song are refused with one line.
+# and writes a contact sheet of one cell per measured beat; malformed options,
+# a sheet too large to make and an unreadable song are refused with one line.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 TOOL=$E2E_LINUX_BUILD/demotool
@@ -11,7 +11,7 @@ TOOL=$E2E_LINUX_BUILD/demotool
 e2e_need sox tesseract
 cd "$E2E_TMP" || exit 1
 
-for bad in "--every 0" "--from 10 --to 5" "--size 2000x2000"; do
+for bad in "--every 0" "--from 10 --to 5" "--size 2000x2000" "--size 1280x720 --every 0.5 --sheet big.png"; do
   # shellcheck disable=SC2086
   if "$TOOL" review $bad --ocr-every 0 >bad.out 2>bad.err; then e2e_fail "review accepted $bad"; fi
   [ "$(wc -l <bad.err)" -eq 1 ] || e2e_fail "$bad: $(cat bad.err)"

@@ -21,6 +21,7 @@ class ChildProcess {
     std::vector<std::string> env;   // NAME=VALUE entries set on top of this process's environment
     bool pipeInput = false;         // its standard input is a pipe written with send(); else /dev/null
     bool captureOutput = false;     // its standard output is collected by finish(); else inherited
+                                    // (with pipeInput, what it writes before finish() must fit a pipe)
     bool quietErrors = false;       // its standard error goes to /dev/null; else inherited
   };
 
