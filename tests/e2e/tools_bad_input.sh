@@ -3,9 +3,9 @@
 # negative values and outputs that cannot be written, and for every numeric
 # option its boundaries: the last valid value and the first invalid one on
 # each side (for a decimal option, a small step past the bound). Each refusal
-# must end with a non-zero code and one line on stderr that names the problem, before any
-# slow work (song --wav prints no render result), and must leave no file
-# behind: neither the output nor a temporary one beside it. An output that
+# must end with a non-zero code and one line on stderr that names the problem,
+# before any slow work (song --wav prints no render result), and must leave no
+# file behind: neither the output nor a temporary one beside it. An output that
 # fails while it is written leaves an existing file as it was; one that
 # succeeds replaces it whole (a new file renamed over it).
 source "$(dirname "$0")/lib.sh"
@@ -24,8 +24,9 @@ untouched() { [ "$(ls -A work)" = "$expected_files" ] && [ "$(cat work/existing.
 # The expectation "ok" instead means the command must succeed: the last valid
 # value of an option, where the command runs in a moment. Where it would run
 # for long, the last valid value is given with an output that cannot be
-# written, which every command checks after its options: the refusal must then
-# name the output, so the value itself was accepted.
+# written (for review, a song file that cannot be read), which the command
+# checks after its options: the refusal must then name that file, so the value
+# itself was accepted.
 cases=$(cat <<'CASES'
 unknown command	nosuch
 needs a value	random-table --from
