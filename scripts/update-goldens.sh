@@ -14,3 +14,5 @@ digest=$(sed -n 's/^song: //p' tests/goldens/synth.txt)
 sed -i -E "s/(sha256: )[0-9a-f]{64}/\1$digest/" README.md
 git --no-pager diff --stat -- tests/goldens/synth.txt README.md
 git --no-pager diff -- tests/goldens/synth.txt README.md
+git diff --quiet -- tests/goldens/synth.txt README.md && echo "every golden digest is as committed"
+exit 0
