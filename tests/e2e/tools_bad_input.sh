@@ -177,6 +177,7 @@ needs --beat	profile
 repeat must be	profile --beat 10 --repeat 0
 expects an integer	profile --beat 10 --repeat 1e9
 beat must be	profile --beat 600
+ok	profile --beat 559.99994 --size 1x1 --repeat 1
 beat must be	profile --beat -0.001
 beat must be	profile --beat 560
 repeat must be	profile --beat 10 --repeat 1001
