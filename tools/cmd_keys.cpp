@@ -45,6 +45,8 @@ int runKeys(int argc, char** argv) {
     if (forced < 0 || forced >= timeline::kSceneCount) return demotool::fail("--scene must be 0 to 25");
     scene = static_cast<int>(forced);
     local = beat - showdata::sceneStarts[scene];
+  } else if (beat < 0) {
+    return demotool::fail("--beat must be 0 or more (or choose the scene with --scene)");
   } else if (!timeline::selectScene(beat, scene, local)) {
     char message[96];
     std::snprintf(message, sizeof message, "beat %.9g is at or after the end of the show (560)", beat);

@@ -113,7 +113,12 @@ int runSong(int argc, char** argv) {
   // Both ends round to the nearest frame, as capture cuts them.
   app::SongRequest request{.stem = static_cast<int>(stem), .fromBeat = fromBeat, .toBeat = toBeat};
   app::SongPart part;
-  if (!app::songPart(request, part)) return demotool::fail("--from must lie before --to, inside the song");
+  if (toBeat > app::kSongBeats || !app::songPart(request, part)) {
+    char message[96];
+    std::snprintf(message, sizeof message, "--from must lie before --to, inside the song (0 to %.4f beats)",
+                  app::kSongBeats);
+    return demotool::fail(message);
+  }
   // An unwritable destination fails now rather than after the render.
   std::string error;
   if (options.has("wav") && !demotool::checkOutput(options.get("wav"), &error)) return demotool::fail(error);
