@@ -290,17 +290,17 @@ int32_t audioPositionBytes() {
   const Source before = state.clock.source();
   const int32_t position = state.clock.position(device, static_cast<int64_t>(SDL_GetPerformanceCounter()));
   const Source now = state.clock.source();
-  const int stoppedAt = static_cast<int>(state.clock.lastDevicePosition() + state.startBytes);
+  const int deviceByte = static_cast<int>(state.clock.lastDevicePosition() + state.startBytes);
   const bool stopped = now == Source::Paused || now == Source::Gone;
   if (now == Source::Paused && before != Source::Paused)
-    std::fprintf(stderr, "demo: the audio device has not moved since byte %d; the picture waits for it\n", stoppedAt);
+    std::fprintf(stderr, "demo: the audio device has not moved since byte %d; the picture waits for it\n", deviceByte);
   else if (now == Source::Gone && before != Source::Gone)
     std::fprintf(stderr,
                  "demo: the audio device has not moved for %d s since byte %d; taken as gone, playing on the "
                  "system clock\n",
-                 static_cast<int>(platform::PlaybackClock::kGoneMilliseconds / 1000), stoppedAt);
+                 static_cast<int>(platform::PlaybackClock::kGoneMilliseconds / 1000), deviceByte);
   else if ((before == Source::Paused || before == Source::Gone) && !stopped)
-    std::fprintf(stderr, "demo: the audio device plays again at byte %d; %s\n", stoppedAt,
+    std::fprintf(stderr, "demo: the audio device plays again at byte %d; %s\n", deviceByte,
                  now == Source::CatchingUp ? "the picture holds until it catches up" : "the picture follows it");
   // The clock clamps at INT32_MAX; so does the offset of the start byte.
   state.lastPosition = static_cast<int32_t>(std::min<int64_t>(int64_t{position} + state.startBytes, INT32_MAX));
