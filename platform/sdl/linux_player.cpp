@@ -106,10 +106,10 @@ void reportStats(sdl_layer::Ending ending) {
                "demo: stats: window open %.3f s, song rendered %.3f s (%d threads), graphics ready %.3f s, "
                "playback started %.3f s, first frame %.3f s\n"
                "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
-               "device stalls %d, clock: %s\n",
+               "device pauses %d, clock: %s\n",
                state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
                state.playbackStarted, state.firstFrame, how, secondsSinceLaunch(), state.frames,
-               static_cast<int>(last), songtime::beatAtByte(last), sdl_layer::stalls(), sdl_layer::clockSource());
+               static_cast<int>(last), songtime::beatAtByte(last), sdl_layer::pauses(), sdl_layer::clockSource());
 }
 
 void tracePosition(int32_t device, int32_t position) {

@@ -9,9 +9,11 @@
 // Unlike the exe this layer checks what it is given: no video, or a context
 // without 4.1 and the compatibility profile, ends the program with a one-line
 // message and exit code 1; no audio device falls back to a monotonic clock
-// with a one-line notice, and so does a device that stops reporting progress,
-// until it moves again (platform/playback_clock.h). Closing the window ends
-// the program with code 0.
+// with a one-line notice. A device that stops reporting progress is waited
+// for, for up to 5 s, then taken as gone and replaced by the monotonic clock
+// until it moves again, each step told in one line
+// (platform/playback_clock.h). Closing the window ends the program with code
+// 0.
 #include <SDL.h>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ struct SdlState {
   uint32_t songBytes = 0;
   uint32_t queuedBytes = 0;       // bytes handed to the device queue
   int32_t startBytes = 0;         // song bytes before the position the device counts from
-  platform::PlaybackClock clock;  // the device position, carried over stalls
+  platform::PlaybackClock clock;  // the device position, waited for or carried over when it stops
   int32_t lastPosition = 0;       // the position read last
   bool held = false;              // playback held (paused)
   int32_t heldPosition = 0;       // the position reported while held
@@ -130,14 +132,15 @@ bool held() { return state.held; }
 const char* clockSource() {
   switch (state.clock.source()) {
     case platform::PlaybackClock::Source::Device: return "device";
-    case platform::PlaybackClock::Source::Waiting: return "waiting for the device";
-    case platform::PlaybackClock::Source::Stalled: return "system clock after a stall";
+    case platform::PlaybackClock::Source::Paused: return "waiting for the paused device";
+    case platform::PlaybackClock::Source::Gone: return "system clock, the device gone";
+    case platform::PlaybackClock::Source::CatchingUp: return "holding until the device catches up";
     case platform::PlaybackClock::Source::NoDevice: break;
   }
   return "system clock";
 }
 
-int stalls() { return state.clock.stalls(); }
+int pauses() { return state.clock.pauses(); }
 int32_t lastPosition() { return state.lastPosition; }
 
 }  // namespace sdl_layer
@@ -279,20 +282,26 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
 
 int32_t audioPositionBytes() {
   if (state.held) return state.heldPosition;
-  // What has left the queue for the device, read every frame: after a stall
-  // the clock watches for the device to move again.
+  // What has left the queue for the device, read every frame: the clock
+  // watches for the device to move again.
   using Source = platform::PlaybackClock::Source;
   const int32_t device =
       state.audio != 0 ? static_cast<int32_t>(state.queuedBytes - SDL_GetQueuedAudioSize(state.audio)) : 0;
   const Source before = state.clock.source();
   const int32_t position = state.clock.position(device, static_cast<int64_t>(SDL_GetPerformanceCounter()));
   const Source now = state.clock.source();
-  if (before != Source::Stalled && now == Source::Stalled)
-    std::fprintf(stderr, "demo: the audio device stopped at byte %d; playing on the system clock\n",
-                 static_cast<int>(state.clock.lastDevicePosition() + state.startBytes));
-  else if (before == Source::Stalled && now != Source::Stalled)
-    std::fprintf(stderr, "demo: the audio device plays again at byte %d; the picture waits for it\n",
-                 static_cast<int>(device + state.startBytes));
+  const int deviceByte = static_cast<int>(state.clock.lastDevicePosition() + state.startBytes);
+  const bool stopped = now == Source::Paused || now == Source::Gone;
+  if (now == Source::Paused && before != Source::Paused)
+    std::fprintf(stderr, "demo: the audio device has not moved since byte %d; the picture waits for it\n", deviceByte);
+  else if (now == Source::Gone && before != Source::Gone)
+    std::fprintf(stderr,
+                 "demo: the audio device has not moved for %d s since byte %d; taken as gone, playing on the "
+                 "system clock\n",
+                 static_cast<int>(platform::PlaybackClock::kGoneMilliseconds / 1000), deviceByte);
+  else if ((before == Source::Paused || before == Source::Gone) && !stopped)
+    std::fprintf(stderr, "demo: the audio device plays again at byte %d; %s\n", deviceByte,
+                 now == Source::CatchingUp ? "the picture holds until it catches up" : "the picture follows it");
   // The clock clamps at INT32_MAX; so does the offset of the start byte.
   state.lastPosition = static_cast<int32_t>(std::min<int64_t>(int64_t{position} + state.startBytes, INT32_MAX));
   if (state.hooks.positionRead) state.hooks.positionRead(device + state.startBytes, state.lastPosition);

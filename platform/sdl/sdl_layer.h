@@ -57,9 +57,9 @@ void hold(bool held);
 bool held();
 
 // The clock: where it reads from ("device", "system clock", ...), how often
-// the device stopped reporting progress, and the position read last.
+// the device was reported as paused, and the position read last.
 const char* clockSource();
-int stalls();
+int pauses();
 int32_t lastPosition();
 
 }  // namespace sdl_layer

@@ -88,7 +88,7 @@ struct Win32State {
   HWAVEOUT waveOut;          // the wave-out device handle
   WAVEFORMATEX waveFormat;   // PCM 2 x 16 bit at 44100 Hz
   WAVEHDR waveHeader;        // one header for the whole song
-  platform::PlaybackClock clock;  // the device position, carried over stalls by the performance counter
+  platform::PlaybackClock clock;  // the device position; the performance counter once the device is gone
 };
 Win32State state;
 
@@ -149,8 +149,9 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
   // move and the show would stand still on its first frame forever. Instead
   // the clock runs from the performance counter, started here, at the rate
   // the device would have consumed bytes, and the show plays silently. A
-  // device that stops reporting progress is carried over by the counter until
-  // it moves again (platform/playback_clock.h has the rule).
+  // device that stops reporting progress is waited for, for up to 5 s, then
+  // carried over by the counter until it moves again
+  // (platform/playback_clock.h has the rule).
   const bool playing = opened == MMSYSERR_NOERROR &&
                        waveOutPrepareHeader(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
                        waveOutWrite(state.waveOut, &state.waveHeader, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
@@ -161,8 +162,8 @@ void startAudio(const int16_t* samples, uint32_t byteCount) {
 
 int32_t audioPositionBytes() {
   int32_t device = 0;
-  // Read every frame, also after a stall: the clock watches for the device to
-  // move again.
+  // Read every frame, also while the device stands still: the clock watches
+  // for it to move again.
   if (state.clock.source() != platform::PlaybackClock::Source::NoDevice) {
     MMTIME position{};
     position.wType = TIME_BYTES;

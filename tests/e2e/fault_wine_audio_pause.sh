@@ -1,10 +1,11 @@
 #!/bin/bash
 # demo.exe's sound server pauses for 3 s mid-show (SIGSTOP, then SIGCONT to
-# the PulseAudio daemon): the picture goes on on the counter while the
-# wave-out position stands still, waits for the sound once the position moves
-# again, and the last frame comes within a second of the sound reaching beat
-# 560; the beat drawn never goes back. The exe takes no options, so it plays
-# the whole show (192 s), in a small screen so that the frames are quick.
+# the PulseAudio daemon): while the wave-out position stands still the
+# picture waits at its beat (the frame loop goes on drawing it), follows the
+# sound again once the position moves, and the last frame comes within a
+# second of the sound reaching beat 560; the beat drawn never goes back. The
+# exe takes no options, so it plays the whole show (192 s), in a small screen
+# so that the frames are quick.
 #
 # The exe reports nothing: the clock is read from Wine's traces, each line
 # stamped with Wine's clock. "opengl" gives the timeline time each pass of a
@@ -14,17 +15,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_wine_exe
 e2e_wine_setup
-# A prefix of its own without a virtual desktop: in Xvfb's one small mode the
-# exe's request for 1280x720 fails and the show renders at the screen's size.
-export WINEPREFIX=$E2E_LINUX_BUILD/e2e-wineprefix-small
-if [ ! -f "$WINEPREFIX/.e2e-ready" ]; then
-  e2e_log "creating the Wine prefix $WINEPREFIX"
-  rm -rf "$WINEPREFIX"
-  timeout 300 wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot failed: $(tail -n 3 "$E2E_TMP/wineboot.log")"
-  wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-  timeout 60 wineserver -w
-  touch "$WINEPREFIX/.e2e-ready"
-fi
+e2e_wine_small_prefix
 e2e_start_xvfb 320x180
 e2e_start_pulse
 pulse_pid=${E2E_PIDS[-1]}
@@ -39,9 +30,14 @@ timeout 10 pactl list short sink-inputs | grep -q . || e2e_fail "no stream plays
 
 kill -STOP "$pulse_pid"
 e2e_log "sound server stopped at beat $(trace_beat)"
-sleep 3
-kill -CONT "$pulse_pid"
+# The device may play out what it was given already, and the frame in
+# flight read the clock before the stop: the wait is checked from 1 s on.
+sleep 1
+held_from=$(e2e_err_mark)
+sleep 2
+held_to=$(e2e_err_mark)
 e2e_log "sound server continued at beat $(trace_beat)"
+kill -CONT "$pulse_pid"
 
 e2e_app_exit_code 400
 rc=$?
@@ -51,5 +47,10 @@ awk -F: '
   /:trace:opengl:glUniform1f location/ { n = split($0, w, " "); if (w[n] != beat) { beat = w[n]; print $1, beat, "-" } }
   /:trace:pulse:pulse_get_position .*Position:/ { n = split($0, w, " "); print $1, "-", w[n] }
 ' "$E2E_TMP/app.err" >"$E2E_TMP/clock.txt"
+# Every timeline time uploaded from 1 s to 3 s into the stop.
+held=$(e2e_err_between "$held_from" "$held_to" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
+ok=$?
+e2e_log "from 1 s to 3 s into the stop: $held"
+[ "$ok" -eq 0 ] || e2e_fail "the picture did not wait at one beat while the device stood still"
 e2e_clock_check "$E2E_TMP/clock.txt" || e2e_fail "the picture left the music"
-e2e_log "PASS: the exe's picture waits for the sound after a pause and ends with it"
+e2e_log "PASS: the exe's picture waits for a paused sound and ends with it"

@@ -310,6 +310,25 @@ e2e_clock_check() {
     }' "$1"
 }
 
+# A mark in the program's stderr: its size in bytes so far. The program's
+# traces are written unbuffered, so the text between two marks is what it
+# wrote between the two moments; a mark may cut a line, so the first and the
+# last line between them are left out.
+e2e_err_mark() { stat -c %s "$E2E_TMP/app.err"; }
+e2e_err_between() { tail -c +$(($1 + 1)) "$E2E_TMP/app.err" | head -c $(($2 - $1)) | sed '1d;$d'; }
+
+# Reads beats drawn, one a line, and checks that they are all one beat and
+# that there is at least one (the frame loop went on drawing); prints what
+# it saw.
+e2e_held_beat() {
+  awk '{ n++; if (n == 1 || $1 + 0 < lo) lo = $1 + 0; if (n == 1 || $1 + 0 > hi) hi = $1 + 0 }
+    END {
+      if (n == 0) { print "no frame drawn"; exit 1 }
+      printf "%d readings, beat %.4f to %.4f\n", n, lo, hi
+      exit !(lo == hi)
+    }'
+}
+
 # --- Wine ---------------------------------------------------------------------
 
 # Prepares the shared Wine prefix under the Linux build folder (created once,
@@ -346,6 +365,22 @@ e2e_wine_setup() {
   fi
 }
 wine_reg() { timeout 120 wine reg "$@" >>"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wine reg $* failed"; }
+
+# Switches to a prefix of its own without a virtual desktop (created once,
+# then reused), after e2e_wine_setup: in a small Xvfb screen the exe's request
+# for 1280x720 fails and the show renders at the screen's size, so that its
+# frames are quick.
+e2e_wine_small_prefix() {
+  export WINEPREFIX=$E2E_LINUX_BUILD/e2e-wineprefix-small
+  if [ ! -f "$WINEPREFIX/.e2e-ready" ]; then
+    e2e_log "creating the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    timeout 300 wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot failed: $(tail -n 3 "$E2E_TMP/wineboot.log")"
+    wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    timeout 60 wineserver -w
+    touch "$WINEPREFIX/.e2e-ready"
+  fi
+}
 
 # Sets E2E_EXE to the Windows build's demo.exe (skips the test without one).
 e2e_wine_exe() {

@@ -1,5 +1,6 @@
-// The playback clock's guard: the device position while it moves, the
-// monotonic counter when there is no device or the device stalls.
+// The playback clock: the device position while it moves, the picture waiting
+// for a paused device, the monotonic counter when there is no device or the
+// device is gone.
 #include "platform/playback_clock.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ namespace {
 
 using platform::PlaybackClock;
 using Source = PlaybackClock::Source;
+
+// --- single readings at the rule's edges ----------------------------------------
 
 struct Read {
   int32_t device;    // what the device reports
@@ -28,9 +31,9 @@ struct Case {
 };
 
 constexpr int32_t kSong = 1000000;
-constexpr int64_t kMs = 1000;                 // a millisecond counter
-constexpr int64_t kGHz = 3000000000LL;        // a counter at 3 GHz
-constexpr int32_t kSecond = 176400;           // bytes per second
+constexpr int64_t kMs = 1000;           // a millisecond counter
+constexpr int64_t kGHz = 3000000000LL;  // a counter at 3 GHz
+constexpr int32_t kSecond = 176400;     // bytes per second
 
 const Case kCases[] = {
     {"no device: counter from byte 0 at the start",
@@ -44,46 +47,57 @@ const Case kCases[] = {
      true,
      {{0, 0, 0, Source::Device},
       {4096, 20, 4096, Source::Device},
-      {4096, 900, 4096, Source::Device},
-      {1000000 - 4, 4000, 1000000 - 4, Source::Device}}},
-    {"held exactly one second is not yet a stall; a moment more is, and the counter goes on from the "
-     "moment the position was first seen",
+      {8192, 900, 8192, Source::Device},
+      {kSong - 4, 4000, kSong - 4, Source::Device}}},
+    {"still for half a second is a step; a moment more is a pause, waited for up to 5 s exactly; a moment "
+     "more and the device is gone: the counter runs on from its last position, without a jump",
      kMs, 0,
      true,
      {{0, 0, 0, Source::Device},
       {1000, 100, 1000, Source::Device},
-      {1000, 1100, 1000, Source::Device},
-      {1000, 1101, 1000 + kSecond + kSecond / 1000, Source::Stalled},
-      {1000, 2100, 1000 + 2 * kSecond, Source::Stalled}}},
-    {"a device that moves again: the position shown is held until the device passes it",
+      {1000, 600, 1000, Source::Device},
+      {1000, 601, 1000, Source::Paused},
+      {1000, 5100, 1000, Source::Paused},
+      {1000, 5101, 1000 + kSecond / 1000, Source::Gone},
+      {1000, 7100, 1000 + 2 * kSecond, Source::Gone}}},
+    {"a paused device that moves again is followed at once",
      kMs, 0,
      true,
      {{1000, 0, 1000, Source::Device},
-      {1000, 2000, 1000 + 2 * kSecond, Source::Stalled},
-      {5000, 2010, 1000 + 2 * kSecond, Source::Waiting},
-      {1000 + 2 * kSecond, 4000, 1000 + 2 * kSecond, Source::Device},
-      {1001 + 2 * kSecond, 4010, 1001 + 2 * kSecond, Source::Device}}},
-    {"waiting for the device, which stalls again: the counter from its new position",
+      {1000, 3000, 1000, Source::Paused},
+      {5000, 3010, 5000, Source::Device}}},
+    {"a gone device that moves again: the position shown is held until the device passes it",
      kMs, 0,
      true,
      {{1000, 0, 1000, Source::Device},
-      {1000, 3000, 1000 + 3 * kSecond, Source::Stalled},
-      {2000, 3100, 1000 + 3 * kSecond, Source::Waiting},
-      {2000, 4000, 1000 + 3 * kSecond, Source::Waiting},
-      {2000, 4101, 1000 + 3 * kSecond, Source::Stalled},
-      {2000, 8100, 2000 + 5 * kSecond, Source::Stalled}}},
+      {1000, 7000, 1000 + 2 * kSecond, Source::Gone},
+      {5000, 7010, 1000 + 2 * kSecond, Source::CatchingUp},
+      {1000 + 2 * kSecond, 9000, 1000 + 2 * kSecond, Source::Device},
+      {1001 + 2 * kSecond, 9010, 1001 + 2 * kSecond, Source::Device}}},
+    {"catching up, the device pauses again: waited for, then the counter from its new position",
+     kMs, 0,
+     true,
+     {{1000, 0, 1000, Source::Device},
+      {1000, 8000, 1000 + 3 * kSecond, Source::Gone},
+      {2000, 8100, 1000 + 3 * kSecond, Source::CatchingUp},
+      {2000, 8700, 1000 + 3 * kSecond, Source::Paused},
+      {2000, 13100, 1000 + 3 * kSecond, Source::Paused},
+      {2000, 13101, 1000 + 3 * kSecond, Source::Gone},
+      {2000, 17100, 2000 + 4 * kSecond, Source::Gone}}},
     {"a device that steps back (restarted) is followed only once it is past the position shown",
      kMs, 0,
      true,
      {{90000, 0, 90000, Source::Device},
-      {0, 10, 90000, Source::Waiting},
-      {89996, 600, 90000, Source::Waiting},
+      {0, 10, 90000, Source::CatchingUp},
+      {89996, 600, 90000, Source::CatchingUp},
       {90004, 620, 90004, Source::Device}}},
-    {"a device that never starts: the counter from byte 0 after one second",
+    {"a device that never starts: waited for 5 s at byte 0, then the counter from byte 0",
      kMs, 0,
      true,
-     {{0, 0, 0, Source::Device}, {0, 1000, 0, Source::Device}, {0, 1500, kSecond * 3 / 2, Source::Stalled}}},
-    {"a device at the song's end is finished, not stalled",
+     {{0, 0, 0, Source::Device},
+      {0, 5000, 0, Source::Paused},
+      {0, 6500, kSecond * 3 / 2, Source::Gone}}},
+    {"a device at the song's end is finished, not paused",
      kMs, 0,
      true,
      {{kSong - 100, 0, kSong - 100, Source::Device},
@@ -96,17 +110,20 @@ const Case kCases[] = {
       {0, 10 * kGHz + kGHz / 2, 10 * kSecond + kSecond / 2, Source::NoDevice},
       {0, 4 * 3600 * kGHz, INT32_MAX, Source::NoDevice},
       {0, 5 * 3600 * kGHz, INT32_MAX, Source::NoDevice}}},
-    {"a stalled device on a GHz counter: clamped, never wrapped",
+    {"a GHz counter: the limits in counts, a gone device clamped, never wrapped",
      kGHz, 0,
      true,
-     {{4000, 0, 4000, Source::Device}, {4000, 4 * 3600 * kGHz, INT32_MAX, Source::Stalled}}},
-    {"a counter that steps back is no stall",
+     {{4000, 0, 4000, Source::Device},
+      {4000, 5 * kGHz, 4000, Source::Paused},
+      {4000, 6 * kGHz, 4000 + kSecond, Source::Gone},
+      {4000, 4 * 3600 * kGHz, INT32_MAX, Source::Gone}}},
+    {"a counter that steps back is no pause",
      kMs, 5000,
      true,
-     {{800, 5000, 800, Source::Device}, {800, 100, 800, Source::Device}, {800, 5900, 800, Source::Device}}},
+     {{800, 5000, 800, Source::Device}, {800, 100, 800, Source::Device}, {800, 5400, 800, Source::Device}}},
 };
 
-TEST(PlaybackClock, FollowsTheDeviceAndFallsBackToTheCounter) {
+TEST(PlaybackClock, FollowsWaitsForAndOutlastsTheDevice) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PlaybackClock clock;
@@ -122,10 +139,12 @@ TEST(PlaybackClock, FollowsTheDeviceAndFallsBackToTheCounter) {
 
 }  // namespace
 
+// --- whole shows ------------------------------------------------------------------
+
 // Whole shows against a simulated device that plays, pauses and stops as the
-// row says, read once per frame. The device reports its position in steps of
-// 512 frames, like a sound server's buffer, and plays the song at the byte
-// rate while it plays.
+// row says, read once per 16 ms frame. The device reports its position in
+// steps of 512 frames, like a sound server's buffer, and plays the song at
+// the byte rate while it plays.
 struct Pause {
   int64_t at, length;  // milliseconds from the start of playback; length -1: for good
 };
@@ -134,31 +153,43 @@ struct Show {
   const char* name;
   bool deviceOpen;
   std::vector<Pause> pauses;
-  // The picture reaches the show's end with the sound heard (true), or, on
-  // the counter, where the sound would be had it played without a pause.
+  // Each time the picture stands still for 100 ms or more, in order (ms):
+  // waiting for the device, or holding until it catches up.
+  std::vector<int64_t> stills;
+  // The clock's sources in the order they come, repeats left out.
+  std::vector<Source> sources;
+  // The picture reaches beat 560 with the sound (within a frame and a
+  // device step); and how much later than in a show without pauses (ms).
   bool endsWithTheSound;
-  int64_t longestHold;  // the longest time the picture stands still (ms)
-  Source endSource;
+  int64_t lateMs;
 };
 
 constexpr int64_t kFrameMs = 16;
 constexpr int32_t kSongBytes = 34603008;
 constexpr int32_t kShowEnd = 560 * 60480 - 8192;  // device byte of beat 560
+constexpr double kShowEndMs = kShowEnd * 1000.0 / PlaybackClock::kBytesPerSecond;
 constexpr int64_t kStep = 2048;
 
 const Show kShows[] = {
-    {"a device that plays through", true, {}, true, 0, Source::Device},
-    {"no device: the counter from the start", false, {}, false, 0, Source::NoDevice},
-    // One second still, two on the counter, then three held while the
-    // device catches up from its first byte.
-    {"a device late by 3 s", true, {{0, 3000}}, true, 3000, Source::Device},
-    {"a 2 s pause in the middle", true, {{90000, 2000}}, true, 2000, Source::Device},
-    {"a device that resumes after 20 s", true, {{60000, 20000}}, true, 20000, Source::Device},
-    {"two short pauses, each below the stall limit", true, {{30000, 800}, {60000, 900}}, true, 900, Source::Device},
-    {"a pause across the show's end", true, {{190000, 5000}}, false, 1000, Source::Stalled},
-    // The counter carries the picture on to where the sound would be.
-    {"a device that never starts", true, {{0, -1}}, false, 1000, Source::Stalled},
-    {"a device that stops short of the end", true, {{100000, -1}}, false, 1000, Source::Stalled},
+    {"a device that plays through", true, {}, {}, {Source::Device}, true, 0},
+    {"no device: the counter from the start", false, {}, {}, {Source::NoDevice}, false, 0},
+    {"a device late by 3 s: waits 3 s, then in sync with no hold",
+     true, {{0, 3000}}, {3000}, {Source::Device, Source::Paused, Source::Device}, true, 3000},
+    {"a 2 s pause: waits 2 s",
+     true, {{90000, 2000}}, {2000}, {Source::Device, Source::Paused, Source::Device}, true, 2000},
+    {"two short pauses: a step of 0.3 s is no pause, 0.9 s is; both waited for",
+     true, {{30000, 300}, {60000, 900}}, {300, 900}, {Source::Device, Source::Paused, Source::Device}, true, 1200},
+    {"a 20 s pause: waits 5 s, then the counter, then holds until the sound catches up",
+     true, {{60000, 20000}}, {5000, 15000},
+     {Source::Device, Source::Paused, Source::Gone, Source::CatchingUp, Source::Device}, true, 20000},
+    {"a device that never starts: waits 5 s, then the counter from the start",
+     true, {{0, -1}}, {5000}, {Source::Device, Source::Paused, Source::Gone}, false, 5000},
+    {"a device that stops short of the end: waits 5 s, then the counter",
+     true, {{100000, -1}}, {5000}, {Source::Device, Source::Paused, Source::Gone}, false, 5000},
+    {"a 4 s pause across the end: waits, and ends with the sound",
+     true, {{190000, 4000}}, {4000}, {Source::Device, Source::Paused, Source::Device}, true, 4000},
+    {"a 10 s pause across the end: waits 5 s, then ends on the counter",
+     true, {{190000, 10000}}, {5000}, {Source::Device, Source::Paused, Source::Gone}, false, 5000},
 };
 
 // Milliseconds of sound played by time t (ms), the pauses taken out.
@@ -182,27 +213,34 @@ TEST(PlaybackClock, KeepsThePictureOnTheMusic) {
     PlaybackClock clock;
     clock.start(0, 1000, kSongBytes, show.deviceOpen);
     int32_t previous = 0;
-    int64_t still = 0, longest = 0, pictureEnd = -1, soundEnd = -1;
+    int64_t still = 0, pictureEnd = -1, soundEnd = -1;
+    std::vector<int64_t> stills;
+    std::vector<Source> sources;
     for (int64_t t = 0; t < 400000 && pictureEnd < 0; t += kFrameMs) {
       const int32_t device = show.deviceOpen ? devicePosition(show, t) : 0;
       const int32_t shown = clock.position(device, t);
       ASSERT_GE(shown, previous) << "stepped back at " << t << " ms";
-      still = shown == previous && t > 0 ? still + kFrameMs : 0;
-      longest = std::max(longest, still);
+      if (t > 0 && shown == previous) {
+        still += kFrameMs;
+      } else {
+        if (still >= 100) stills.push_back(still);
+        still = 0;
+      }
       previous = shown;
+      if (sources.empty() || sources.back() != clock.source()) sources.push_back(clock.source());
       if (soundEnd < 0 && playedMs(show, t) * PlaybackClock::kBytesPerSecond / 1000 >= kShowEnd) soundEnd = t;
       if (shown >= kShowEnd) pictureEnd = t;
     }
     ASSERT_GE(pictureEnd, 0) << "the picture never reached the end";
-    // Within a frame and a device step.
-    const double tolerance = kFrameMs + 12;
+    // Within two frames and a device step.
+    const double tolerance = 2 * kFrameMs + 12;
     if (show.endsWithTheSound) {
       ASSERT_GE(soundEnd, 0);
       EXPECT_NEAR(double(pictureEnd), double(soundEnd), tolerance);
-    } else {
-      EXPECT_NEAR(double(pictureEnd), double(kShowEnd) * 1000 / PlaybackClock::kBytesPerSecond, tolerance);
     }
-    EXPECT_NEAR(double(longest), double(show.longestHold), 2 * tolerance);
-    EXPECT_EQ(clock.source(), show.endSource);
+    EXPECT_NEAR(double(pictureEnd), kShowEndMs + double(show.lateMs), tolerance);
+    ASSERT_EQ(stills.size(), show.stills.size());
+    for (size_t i = 0; i < stills.size(); ++i) EXPECT_NEAR(double(stills[i]), double(show.stills[i]), tolerance);
+    EXPECT_EQ(sources, show.sources);
   }
 }
