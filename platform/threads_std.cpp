@@ -11,19 +11,31 @@ namespace synth {
 
 struct WorkerThread {
   std::thread thread;
+  bool inUse;
 };
 
+namespace {
+WorkerThread Workers[kMaxWorkerThreads];
+}
+
+// A free record; the thread itself is what the system allocates.
 WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
-  try {
-    return new WorkerThread{std::thread(run, argument)};
-  } catch (...) {
-    return nullptr;
+  for (WorkerThread& worker : Workers) {
+    if (worker.inUse) continue;
+    try {
+      worker.thread = std::thread(run, argument);
+    } catch (...) {
+      return nullptr;
+    }
+    worker.inUse = true;
+    return &worker;
   }
+  return nullptr;
 }
 
 void joinWorkerThread(WorkerThread* worker) {
   worker->thread.join();
-  delete worker;
+  worker->inUse = false;
 }
 
 int defaultWorkerCount() {

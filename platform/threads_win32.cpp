@@ -15,6 +15,8 @@ struct WorkerThread {
 
 namespace {
 
+WorkerThread Workers[kMaxWorkerThreads];  // handle nullptr: free
+
 DWORD WINAPI threadEntry(LPVOID parameter) {
   const WorkerThread* worker = static_cast<const WorkerThread*>(parameter);
   worker->run(worker->argument);
@@ -24,19 +26,20 @@ DWORD WINAPI threadEntry(LPVOID parameter) {
 }  // namespace
 
 WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
-  WorkerThread* worker = new WorkerThread{nullptr, run, argument};
-  worker->handle = CreateThread(nullptr, 0, &threadEntry, worker, 0, nullptr);
-  if (worker->handle == nullptr) {
-    delete worker;
-    return nullptr;
+  for (WorkerThread& worker : Workers) {
+    if (worker.handle != nullptr) continue;
+    worker.run = run;
+    worker.argument = argument;
+    worker.handle = CreateThread(nullptr, 0, &threadEntry, &worker, 0, nullptr);
+    return worker.handle != nullptr ? &worker : nullptr;
   }
-  return worker;
+  return nullptr;
 }
 
 void joinWorkerThread(WorkerThread* worker) {
   WaitForSingleObject(worker->handle, INFINITE);
   CloseHandle(worker->handle);
-  delete worker;
+  worker->handle = nullptr;
 }
 
 int defaultWorkerCount() {

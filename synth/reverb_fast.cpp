@@ -21,6 +21,7 @@
 //   onePole), which shortens the chain by a third;
 // - the song-length streams are prefetched.
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,8 @@ struct Feed {
   std::atomic<bool> taken{false};  // a thread feeds
   std::atomic<int> consumed{0};    // jobs below this are done with (read or recomputed by the pass)
   std::atomic<int> produced{0};    // jobs below this (and not below consumed) sit in the ring
+  std::atomic<int> frontier{0};    // the feeding thread reads the input of no job below this again
+                                   // (INT_MAX: of none); every read below it is over
   const double* input = nullptr;   // the dry channel, every other double
   int frames = 0;
   int firstSegment = 0;
@@ -259,6 +262,7 @@ void openReverbFeed() {
   f.taken.store(false);
   f.consumed.store(0);
   f.produced.store(0);
+  f.frontier.store(0);
 }
 
 void closeReverbFeed() { TheFeed.state.store(2, std::memory_order_release); }
@@ -270,6 +274,8 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
   feed.produced.store(0);
   feed.jobs = 0;
   feed.read = 0;
+  feed.jobsPerPass = 0;
+  feed.firstSegment = INT_MAX;
   PassState st{State.filterStates[0], State.filterStates[1], State.filterStates[2], State.filterStates[3], 0};
   const int segments = frames > 0 ? (frames + kSegmentFrames - 1) / kSegmentFrames : 0;
   const int cacheEnd = frames < KeptFrames ? frames : KeptFrames;
@@ -310,6 +316,8 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
         feed.jobsPerPass = segments - feed.firstSegment;
         feed.jobs = feed.jobsPerPass * (kCombCount - 1);
         feed.state.store(1, std::memory_order_release);
+      } else {
+        closeReverbFeed();  // nothing to feed: a waiting thread returns now
       }
       continue;
     }
@@ -349,14 +357,43 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
   State.filterStates[3] = st.loopSlow;
 }
 
+int reverbInputStates(const double* dry, int frames, double* states) {
+  if (frames <= 0) return 0;
+  inputStates(dry, 0, frames, State.filterStates[0], State.filterStates[1], states, nullptr);
+  const int limit = frames < kHeadFrames ? frames : kHeadFrames;
+  const double* end = states + 2 * static_cast<size_t>(frames - 1);
+  return inputStates(dry, 0, limit, end[0], end[1], HeadTrajectory, states);
+}
+
+void reverbPassesGiven(const double* states, int headFrames, double* wet, int frames) {
+  const ReverbPlan plan = planReverb();
+  PassState st{State.filterStates[0], State.filterStates[1], State.filterStates[2], State.filterStates[3], 0};
+  for (int p = 0; p < kCombCount; ++p) {
+    const Pass pass{plan.lengths[p], p % 2, plan.gains[p], nullptr, wet};
+    st.position = 0;
+    if (p == 0) {
+      passFrames<Input::Recorded>(pass, const_cast<double*>(states), 0, 0, frames, st);
+    } else {
+      passFrames<Input::Recorded>(pass, HeadTrajectory, 0, 0, headFrames, st);
+      passFrames<Input::Recorded>(pass, const_cast<double*>(states), 0, headFrames, frames, st);
+    }
+  }
+  if (frames > 0) {
+    State.filterStates[0] = states[2 * static_cast<size_t>(frames - 1)];
+    State.filterStates[1] = states[2 * static_cast<size_t>(frames - 1) + 1];
+  }
+  State.filterStates[2] = st.loopFast;
+  State.filterStates[3] = st.loopSlow;
+}
+
 void reverbFeedCounts(int& fed, int& recomputed) {
   fed = TheFeed.read;
   recomputed = TheFeed.jobs - TheFeed.read;
 }
 
-void feedReverbInput() {
-  Feed& f = TheFeed;
-  if (f.taken.exchange(true)) return;  // one thread feeds
+namespace {
+
+void feedJobs(Feed& f) {
   int state;
   while ((state = f.state.load(std::memory_order_acquire)) == 0) napThread();
   if (state != 1) return;
@@ -378,7 +415,32 @@ void feedReverbInput() {
       f.produced.store(j + 1, std::memory_order_release);
       ++j;
     }
+    f.frontier.store(j, std::memory_order_release);
   }
+}
+
+}  // namespace
+
+void feedReverbInput() {
+  Feed& f = TheFeed;
+  if (f.taken.exchange(true)) return;  // one thread feeds
+  feedJobs(f);
+  f.frontier.store(INT_MAX, std::memory_order_release);
+}
+
+void awaitReverbInputRead(int frames) {
+  Feed& f = TheFeed;
+  if (!f.taken.exchange(true)) {  // no thread feeds, and now none will
+    f.frontier.store(INT_MAX, std::memory_order_release);
+    return;
+  }
+  if (frames <= 0) return;
+  // The feed reads segments from firstSegment on; the last of them within
+  // the frames, as a job of the last pass.
+  const int segment = (frames - 1) / kSegmentFrames;
+  if (segment < f.firstSegment) return;
+  const int job = (kCombCount - 2) * f.jobsPerPass + (segment - f.firstSegment);
+  while (f.frontier.load(std::memory_order_acquire) <= job) relaxThread();
 }
 
 }  // namespace synth

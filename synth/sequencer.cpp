@@ -84,14 +84,21 @@ void skipInstrument() {
   walkInstrument([](int, int) {}, [](int, int, double, int) {});
 }
 
-void planInstrument(InstrumentPlan& plan) {
+void planInstrument(InstrumentPlan& plan, int* pitches, int pitchRoom, PlannedNote* notes, int noteRoom) {
   plan.instrument = State.instrumentCursor;
-  plan.pitches.clear();
-  plan.notes.clear();
-  walkInstrument([&](int pitch, int) { plan.pitches.push_back(pitch); },
-                 [&](int slot, int start, double gain, int envelopeFrames) {
-                   plan.notes.push_back({slot, start, gain, envelopeFrames});
-                 });
+  plan.pitches = pitches;
+  plan.notes = notes;
+  plan.pitchCount = 0;
+  plan.noteCount = 0;
+  walkInstrument(
+      [&](int pitch, int) {
+        if (plan.pitchCount < pitchRoom) pitches[plan.pitchCount] = pitch;
+        ++plan.pitchCount;
+      },
+      [&](int slot, int start, double gain, int envelopeFrames) {
+        if (plan.noteCount < noteRoom) notes[plan.noteCount] = {slot, start, gain, envelopeFrames};
+        ++plan.noteCount;
+      });
 }
 
 }  // namespace synth

@@ -24,8 +24,6 @@
 // the ramps are recorded at every tick of each distinct envelope).
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <vector>
 
 #include "synth/synth.h"
 #include "synth/threads.h"
@@ -37,6 +35,9 @@ namespace {
 
 constexpr int kChunkFrames = 32 * kFramesPerTick;  // 60480 frames, 1.4 s
 constexpr int kSlotCapacity = 2 * kNoteSlotFrames;  // NoteSlots as one double per frame
+constexpr int kMaxChunks = (kSongFrames + kChunkFrames - 1) / kChunkFrames;
+// A group per instrument at most: a voices and a notes step each, and the conversion.
+constexpr int kMaxSteps = 2 * kInstrumentCount + 1;
 
 int ThreadSetting = 0;
 SongObserver Observer = nullptr;
@@ -48,7 +49,7 @@ VoiceScratch Scratch[kMaxSongThreads];
 struct Ramp {
   const Instrument* instrument;
   int envelopeFrames;
-  std::vector<double> states;
+  double* states;
 };
 
 struct Note {
@@ -65,9 +66,13 @@ struct Voice {
   double* out;
 };
 
+// Consecutive instruments whose voices share NoteSlots: spans of Voices and Notes.
 struct Group {
-  std::vector<Voice> voices;
-  std::vector<Note> notes;
+  int first, end;  // [first, end) instruments
+  Voice* voices;
+  int voiceCount;
+  Note* notes;
+  int noteCount;
 };
 
 enum class StepKind { Voices, Notes, Convert };
@@ -80,8 +85,125 @@ struct Step {
   bool copy;    // Notes: copy the left channel to the right first
   int count;    // tasks
   std::atomic<int> next{0}, done{0};
-  std::unique_ptr<std::atomic<bool>[]> chunkDone;  // Notes: per chunk
+  std::atomic<bool> chunkDone[kMaxChunks];  // Notes: per chunk
 };
+
+// The plan of the score and the task lists: static, sized by the limits in
+// synth.h, rebuilt by each render.
+InstrumentPlan Plans[kInstrumentCount];
+int PlanPitches[kMaxSongPitches];
+PlannedNote PlanNotes[kMaxSongNotes];
+Ramp Ramps[kMaxSongRamps];
+double RampStates[kMaxRampDoubles];
+int RampCount = 0, RampDoublesUsed = 0;
+Voice Voices[kMaxSongPitches];
+Note Notes[kMaxSongNotes];
+Group Groups[kInstrumentCount];
+int GroupCount = 0;
+Step Steps[kMaxSteps];
+int StepCount = 0;
+SongPlanSize Needs;  // of the last plan, beyond the limits too
+
+// Plans every instrument from State's cursors into Plans; with a stem, the
+// other instruments plan empty.
+void planScore(int stem) {
+  Needs = {};
+  int pitches = 0, notes = 0;
+  for (int k = 0; k < kInstrumentCount; ++k) {
+    InstrumentPlan& plan = Plans[k];
+    const int pitchRoom = kMaxSongPitches - pitches, noteRoom = kMaxSongNotes - notes;
+    planInstrument(plan, PlanPitches + pitches, pitchRoom, PlanNotes + notes, noteRoom);
+    Needs.pitches += plan.pitchCount;
+    Needs.notes += plan.noteCount;
+    plan.pitchCount = std::min(plan.pitchCount, pitchRoom);
+    plan.noteCount = std::min(plan.noteCount, noteRoom);
+    if (stem >= 0 && k != stem) plan.pitchCount = plan.noteCount = 0;
+    pitches += plan.pitchCount;
+    notes += plan.noteCount;
+  }
+}
+
+// The ramps of (instrument, envelope length), made on first use: the literal
+// sums r += release, a += attack, kept at every tick. nullptr beyond the limits.
+const Ramp* rampFor(const Instrument* in, int envelopeFrames) {
+  for (int r = 0; r < RampCount; ++r)
+    if (Ramps[r].instrument == in && Ramps[r].envelopeFrames == envelopeFrames) return &Ramps[r];
+  const int doubles = 2 * (in->noteFrames / kFramesPerTick + 1);
+  ++Needs.ramps;
+  Needs.rampDoubles += doubles;
+  if (RampCount == kMaxSongRamps || RampDoublesUsed + doubles > kMaxRampDoubles) return nullptr;
+  Ramp& ramp = Ramps[RampCount++];
+  ramp = {in, envelopeFrames, RampStates + RampDoublesUsed};
+  RampDoublesUsed += doubles;
+  const double release = in->releaseSlope, attack = in->attackSlope;
+  double r = State.unitPair[0] - static_cast<double>(envelopeFrames) * release, a = 0.0;
+  for (int t = 0; t <= in->noteFrames; ++t) {
+    if (t % kFramesPerTick == 0) {
+      ramp.states[2 * (t / kFramesPerTick)] = r;
+      ramp.states[2 * (t / kFramesPerTick) + 1] = a;
+    }
+    r += release;
+    a += attack;
+  }
+  return &ramp;
+}
+
+long long voiceCost(const Voice& v) {
+  return static_cast<long long>(v.instrument->layerCount) * v.instrument->partialsPerLayer * v.instrument->noteFrames;
+}
+
+// Groups: consecutive instruments whose voices fit NoteSlots together, never
+// mixing the two sides of the reverb; their voices and notes.
+void buildGroups() {
+  GroupCount = 0;
+  RampCount = 0;
+  RampDoublesUsed = 0;
+  for (int side = 0; side < 2; ++side) {
+    const int first = side == 0 ? 0 : kReverbInstruments, end = side == 0 ? kReverbInstruments : kInstrumentCount;
+    int groupStart = first;
+    size_t used = 0;
+    for (int k = first; k < end; ++k) {
+      const size_t need = static_cast<size_t>(Plans[k].pitchCount) * static_cast<size_t>(Plans[k].instrument->noteFrames);
+      if (used + need > kSlotCapacity && k > groupStart) {
+        Groups[GroupCount++] = {groupStart, k, nullptr, 0, nullptr, 0};
+        groupStart = k;
+        used = 0;
+      }
+      used += need;
+    }
+    Groups[GroupCount++] = {groupStart, end, nullptr, 0, nullptr, 0};
+  }
+  int voices = 0, notes = 0;
+  for (int g = 0; g < GroupCount; ++g) {
+    Group& group = Groups[g];
+    group.voices = Voices + voices;
+    group.notes = Notes + notes;
+    size_t offset = 0;
+    for (int k = group.first; k < group.end; ++k) {
+      const InstrumentPlan& plan = Plans[k];
+      const Instrument* in = plan.instrument;
+      for (int slot = 0; slot < plan.pitchCount; ++slot)
+        group.voices[group.voiceCount++] = {in, plan.pitches[slot], NoteSlots + offset + static_cast<size_t>(slot) * in->noteFrames};
+      for (int n = 0; n < plan.noteCount; ++n) {
+        const PlannedNote& p = plan.notes[n];
+        if (const Ramp* ramp = rampFor(in, p.envelopeFrames))
+          group.notes[group.noteCount++] = {NoteSlots + offset + p.slot * static_cast<size_t>(in->noteFrames), in,
+                                            p.start, p.gain, ramp};
+      }
+      offset += static_cast<size_t>(plan.pitchCount) * static_cast<size_t>(in->noteFrames);
+    }
+    voices += group.voiceCount;
+    notes += group.noteCount;
+    // The costliest voices first, so that the last to finish is a short one
+    // (an insertion sort: stable, and in place).
+    for (int i = 1; i < group.voiceCount; ++i) {
+      const Voice v = group.voices[i];
+      int j = i;
+      for (; j > 0 && voiceCost(group.voices[j - 1]) < voiceCost(v); --j) group.voices[j] = group.voices[j - 1];
+      group.voices[j] = v;
+    }
+  }
+}
 
 // The notes of one chunk, `channel` (and with `both` the other too) of
 // DryMix: mixNote's arithmetic on the slice of each note inside the chunk.
@@ -89,7 +211,8 @@ void mixChunk(const Group& group, int from, int to, int channel, bool both, bool
   if (copy)
     for (int n = from; n < to; ++n) DryMix[2 * static_cast<size_t>(n) + 1] = DryMix[2 * static_cast<size_t>(n)];
   const double one = State.unitPair[0];
-  for (const Note& note : group.notes) {
+  for (int k = 0; k < group.noteCount; ++k) {
+    const Note& note = group.notes[k];
     const int frames = note.instrument->noteFrames;
     if (note.start >= to || note.start + frames <= from) continue;
     const int t0 = std::max(0, from - note.start), t1 = std::min(frames, to - note.start);
@@ -115,17 +238,20 @@ void mixChunk(const Group& group, int from, int to, int channel, bool both, bool
 
 class Render {
  public:
-  Render(int frames, int stem, int threads);
+  // Plans the render of the first `frames` frames with `stem` alone (or all)
+  // on `threads` threads.
+  void prepare(int frames, int stem, int threads);
   void run();
 
  private:
   static void workerEntry(void* argument);
   void work(int thread, bool feedFirst);
-  bool runOne(size_t limit, size_t& cursor, int thread);
+  bool runOne(int limit, int& cursor, int thread);
   void runTask(Step& step, int task, int thread);
-  bool stepMayStart(size_t index) const;
+  bool stepMayStart(int index) const;
   void awaitInput(int frames);
   void reverb();
+  void addStep(StepKind kind, const Group* group, int channel, bool both, bool copy);
   void observe(SongPhase phase, float fraction) const {
     if (Observer) Observer(phase, fraction, ObserverContext);
   }
@@ -137,158 +263,89 @@ class Render {
     bool feedFirst;  // feeds the reverb before the dry instruments
   };
 
-  int frames_, stem_, threads_;
-  KernelLevel level_;
-  bool reference_;    // literal kernels: the reverb hears DryMix as it stands, in full
-  bool withReverb_;   // some instrument of 0-5 sounds
-  int chunks_;
-  std::vector<InstrumentPlan> plans_;
-  std::vector<std::unique_ptr<Ramp>> ramps_;
-  std::vector<Group> groups_;
-  std::vector<std::unique_ptr<Step>> steps_;
-  size_t firstDryStep_ = 0;   // the first step after the reverb's input is complete
-  size_t inputStep_ = 0;      // the notes step the first pass follows
-  int voicesBefore_ = 0;      // voice tasks before the reverb
-  size_t mainCursor_ = 0;
-  int heardChunks_ = 0;       // chunks the first pass knows to be done
-  std::atomic<int> reverbPass_{0};          // the pass under way (kCombCount when done)
-  std::atomic<int> lastPassFrames_{0};      // frames of the last pass done
+  int frames_ = 0, stem_ = -1, threads_ = 1;
+  KernelLevel level_ = KernelLevel::Reference;
+  bool reference_ = false;   // literal kernels: the reverb hears DryMix as it stands, in full
+  bool withReverb_ = false;  // some instrument of 0-5 sounds
+  int chunks_ = 0;
+  int firstDryStep_ = 0;   // the first step after the reverb's input is complete
+  int inputStep_ = 0;      // the notes step the first pass follows
+  int voicesBefore_ = 0;   // voice tasks before the reverb
+  int mainCursor_ = 0;
+  int heardChunks_ = 0;    // chunks the first pass knows to be done
+  std::atomic<int> reverbPass_{0};      // the pass under way (kCombCount when done)
+  std::atomic<int> lastPassFrames_{0};  // frames of the last pass done
+  WorkerArgument arguments_[kMaxSongThreads];
+  WorkerThread* workers_[kMaxSongThreads];
 };
 
-Render::Render(int frames, int stem, int threads) : frames_(frames), stem_(stem), threads_(threads) {
+Render TheRender;
+
+void Render::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
+  Step& step = Steps[StepCount++];
+  step.kind = kind;
+  step.group = group;
+  step.channel = channel;
+  step.both = both;
+  step.copy = copy;
+  step.count = kind == StepKind::Voices ? group->voiceCount : chunks_;
+  step.next.store(0, std::memory_order_relaxed);
+  step.done.store(0, std::memory_order_relaxed);
+  for (int c = 0; c < chunks_; ++c) step.chunkDone[c].store(false, std::memory_order_relaxed);
+}
+
+void Render::prepare(int frames, int stem, int threads) {
+  frames_ = frames;
+  stem_ = stem;
+  threads_ = threads;
   level_ = kernelLevel();
   reference_ = level_ == KernelLevel::Reference;
   chunks_ = frames_ > 0 ? (frames_ + kChunkFrames - 1) / kChunkFrames : 0;
+  withReverb_ = stem_ < kReverbInstruments;
+  firstDryStep_ = inputStep_ = voicesBefore_ = mainCursor_ = heardChunks_ = 0;
+  reverbPass_.store(0, std::memory_order_relaxed);
+  lastPassFrames_.store(0, std::memory_order_relaxed);
 
   // The whole score, read once, in instrument order.
-  plans_.resize(kInstrumentCount);
-  for (int k = 0; k < kInstrumentCount; ++k) {
-    planInstrument(plans_[k]);
-    if (stem_ >= 0 && k != stem_) {
-      plans_[k].pitches.clear();
-      plans_[k].notes.clear();
-    }
-  }
-  withReverb_ = stem_ < kReverbInstruments;
+  planScore(stem_);
+  buildGroups();
 
-  // Groups: consecutive instruments whose voices fit NoteSlots together,
-  // never mixing the two sides of the reverb.
-  std::vector<std::pair<int, int>> spans;  // [first, end) instruments
-  for (int side = 0; side < 2; ++side) {
-    const int first = side == 0 ? 0 : kReverbInstruments, end = side == 0 ? kReverbInstruments : kInstrumentCount;
-    int groupStart = first;
-    size_t used = 0;
-    for (int k = first; k < end; ++k) {
-      const size_t need = plans_[k].pitches.size() * static_cast<size_t>(plans_[k].instrument->noteFrames);
-      if (used + need > kSlotCapacity && k > groupStart) {
-        spans.push_back({groupStart, k});
-        groupStart = k;
-        used = 0;
-      }
-      used += need;
-    }
-    spans.push_back({groupStart, end});
-  }
-  groups_.resize(spans.size());
-  for (size_t g = 0; g < spans.size(); ++g) {
-    Group& group = groups_[g];
-    size_t offset = 0;
-    for (int k = spans[g].first; k < spans[g].second; ++k) {
-      const InstrumentPlan& plan = plans_[k];
-      const Instrument* in = plan.instrument;
-      for (size_t slot = 0; slot < plan.pitches.size(); ++slot)
-        group.voices.push_back({in, plan.pitches[slot], NoteSlots + offset + slot * in->noteFrames});
-      for (const PlannedNote& p : plan.notes) {
-        Ramp* ramp = nullptr;
-        for (const auto& r : ramps_)
-          if (r->instrument == in && r->envelopeFrames == p.envelopeFrames) {
-            ramp = r.get();
-            break;
-          }
-        if (!ramp) {
-          ramps_.push_back(std::make_unique<Ramp>(Ramp{in, p.envelopeFrames, {}}));
-          ramp = ramps_.back().get();
-        }
-        group.notes.push_back({NoteSlots + offset + p.slot * static_cast<size_t>(in->noteFrames), in, p.start,
-                               p.gain, ramp});
-      }
-      offset += plan.pitches.size() * static_cast<size_t>(in->noteFrames);
-    }
-    // The costliest voices first, so that the last to finish is a short one.
-    std::stable_sort(group.voices.begin(), group.voices.end(), [](const Voice& a, const Voice& b) {
-      auto cost = [](const Voice& v) {
-        return static_cast<long long>(v.instrument->layerCount) * v.instrument->partialsPerLayer *
-               v.instrument->noteFrames;
-      };
-      return cost(a) > cost(b);
-    });
-  }
-
-  // Ramps at every tick: the literal sums r += release, a += attack.
-  for (const auto& ramp : ramps_) {
-    const Instrument& in = *ramp->instrument;
-    const double release = in.releaseSlope, attack = in.attackSlope;
-    double r = State.unitPair[0] - static_cast<double>(ramp->envelopeFrames) * release, a = 0.0;
-    ramp->states.resize(2 * (in.noteFrames / kFramesPerTick + 1));
-    for (int t = 0; t <= in.noteFrames; ++t) {
-      if (t % kFramesPerTick == 0) {
-        ramp->states[2 * (t / kFramesPerTick)] = r;
-        ramp->states[2 * (t / kFramesPerTick) + 1] = a;
-      }
-      r += release;
-      a += attack;
-    }
-  }
-
-  auto addStep = [&](StepKind kind, const Group* group, int channel, bool both, bool copy) {
-    auto step = std::make_unique<Step>();
-    step->kind = kind;
-    step->group = group;
-    step->channel = channel;
-    step->both = both;
-    step->copy = copy;
-    step->count = kind == StepKind::Voices ? static_cast<int>(group->voices.size()) : chunks_;
-    if (kind == StepKind::Notes) {
-      step->chunkDone = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(chunks_));
-      for (int c = 0; c < chunks_; ++c) step->chunkDone[c].store(false);
-    }
-    steps_.push_back(std::move(step));
-  };
+  StepCount = 0;
   bool copied = false;
-  for (size_t g = 0; g < groups_.size(); ++g) {
-    const bool dry = spans[g].first >= kReverbInstruments;
-    if (dry && !copied) firstDryStep_ = steps_.size();
-    addStep(StepKind::Voices, &groups_[g], 0, false, false);
-    if (!dry) voicesBefore_ += static_cast<int>(groups_[g].voices.size());
-    if (!dry) inputStep_ = steps_.size();
-    addStep(StepKind::Notes, &groups_[g], dry ? 1 : 0, !dry && reference_, dry && !copied);
+  for (int g = 0; g < GroupCount; ++g) {
+    const bool dry = Groups[g].first >= kReverbInstruments;
+    if (dry && !copied) firstDryStep_ = StepCount;
+    addStep(StepKind::Voices, &Groups[g], 0, false, false);
+    if (!dry) voicesBefore_ += Groups[g].voiceCount;
+    if (!dry) inputStep_ = StepCount;
+    addStep(StepKind::Notes, &Groups[g], dry ? 1 : 0, !dry && reference_, dry && !copied);
     copied = copied || dry;
   }
   addStep(StepKind::Convert, nullptr, 0, false, false);
 }
 
-bool Render::stepMayStart(size_t index) const {
+bool Render::stepMayStart(int index) const {
   // Every step before must be done. A step with tasks took its first one only
   // once its own predecessors were done, so the walk back stops there; a step
   // without tasks (the voices of a group that a stem leaves silent) proves
   // nothing about the steps before it.
-  for (size_t b = index; b > 0; --b) {
-    const Step& before = *steps_[b - 1];
+  for (int b = index; b > 0; --b) {
+    const Step& before = Steps[b - 1];
     if (before.done.load(std::memory_order_acquire) < before.count) return false;
     if (before.count > 0) break;
   }
   // The literal reverb hears the right channel too: the dry instruments wait for it.
   if (reference_ && index >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount) return false;
   // The conversion starts with the last pass.
-  if (steps_[index]->kind == StepKind::Convert && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1)
+  if (Steps[index].kind == StepKind::Convert && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1)
     return false;
   return true;
 }
 
 // Takes and runs one task of steps [cursor, limit); false if none may start now.
-bool Render::runOne(size_t limit, size_t& cursor, int thread) {
+bool Render::runOne(int limit, int& cursor, int thread) {
   while (cursor < limit) {
-    Step& step = *steps_[cursor];
+    Step& step = Steps[cursor];
     if (step.next.load(std::memory_order_relaxed) >= step.count) {
       ++cursor;
       continue;
@@ -319,6 +376,9 @@ void Render::runTask(Step& step, int task, int thread) {
     case StepKind::Convert: {
       const int from = task * kChunkFrames, to = chunkEnd(task);
       while (lastPassFrames_.load(std::memory_order_acquire) < to) relaxThread();
+      // DryMix's left channel is written back below: the thread that feeds
+      // the last pass must be done reading it there.
+      awaitReverbInputRead(to);
       for (int n = from; n < to; ++n) {
         const size_t i = 2 * static_cast<size_t>(n);
         const double dry = DryMix[i + 1];  // both channels' dry value: the right channel is complete
@@ -339,15 +399,15 @@ void Render::workerEntry(void* argument) {
 
 void Render::work(int thread, bool feedFirst) {
   setFpuDefaultState();
-  size_t cursor = 0;
+  int cursor = 0;
   bool fed = !feedFirst;
   for (;;) {
     if (!fed && cursor >= firstDryStep_) {
       fed = true;
       feedReverbInput();
     }
-    if (runOne(steps_.size(), cursor, thread)) continue;
-    if (cursor >= steps_.size()) return;
+    if (runOne(StepCount, cursor, thread)) continue;
+    if (cursor >= StepCount) return;
     if (reverbPass_.load(std::memory_order_acquire) < kCombCount - 1 && cursor >= firstDryStep_) {
       feedReverbInput();  // returns when the passes end, or at once if another thread feeds
       napThread();
@@ -360,7 +420,7 @@ void Render::work(int thread, bool feedFirst) {
 // The first pass is about to hear frames [0, frames): helps with the steps
 // before it until their chunks are done.
 void Render::awaitInput(int frames) {
-  const Step& input = *steps_[inputStep_];
+  const Step& input = Steps[inputStep_];
   const int needed = (frames + kChunkFrames - 1) / kChunkFrames;
   while (heardChunks_ < needed) {
     if (input.chunkDone[heardChunks_].load(std::memory_order_acquire)) {
@@ -408,12 +468,11 @@ void Render::reverb() {
 
 void Render::run() {
   openReverbFeed();
-  std::vector<WorkerArgument> arguments(static_cast<size_t>(threads_));
-  std::vector<WorkerThread*> workers;
+  int workers = 0;
   for (int t = 1; t < threads_; ++t) {
     // With three threads or more, one of them feeds the passes from the start.
-    arguments[t] = {this, t, t == 1 && threads_ >= 3};
-    if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments[t])) workers.push_back(w);
+    arguments_[t] = {this, t, t == 1 && threads_ >= 3};
+    if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[t])) workers_[workers++] = w;
   }
 
   // The voices of instruments 0-5, then the reverb, which helps with the rest
@@ -421,18 +480,18 @@ void Render::run() {
   observe(SongPhase::Instruments, 0.0f);
   auto voicesDone = [&] {
     int done = 0;
-    for (size_t s = 0; s < firstDryStep_; ++s)
-      if (steps_[s]->kind == StepKind::Voices) done += steps_[s]->done.load(std::memory_order_relaxed);
+    for (int s = 0; s < firstDryStep_; ++s)
+      if (Steps[s].kind == StepKind::Voices) done += Steps[s].done.load(std::memory_order_relaxed);
     return done;
   };
-  while (mainCursor_ < inputStep_ && steps_[mainCursor_]->kind == StepKind::Voices &&
+  while (mainCursor_ < inputStep_ && Steps[mainCursor_].kind == StepKind::Voices &&
          runOne(mainCursor_ + 1, mainCursor_, 0)) {
     if (voicesBefore_ > 0) observe(SongPhase::Instruments, static_cast<float>(voicesDone()) / voicesBefore_);
   }
   reverb();
 
   // What is left: instruments 6-13 and the conversion.
-  const Step& convert = *steps_.back();
+  const Step& convert = Steps[StepCount - 1];
   int seen = -1;
   for (;;) {
     const int converted = convert.done.load(std::memory_order_acquire);
@@ -440,11 +499,11 @@ void Render::run() {
       seen = converted;
       observe(SongPhase::Output, chunks_ > 0 ? static_cast<float>(converted) / chunks_ : 1.0f);
     }
-    if (runOne(steps_.size(), mainCursor_, 0)) continue;
-    if (mainCursor_ >= steps_.size() && converted >= convert.count) break;
+    if (runOne(StepCount, mainCursor_, 0)) continue;
+    if (mainCursor_ >= StepCount && converted >= convert.count) break;
     relaxThread();
   }
-  for (WorkerThread* w : workers) joinWorkerThread(w);
+  for (int w = 0; w < workers; ++w) joinWorkerThread(workers_[w]);
   observe(SongPhase::Done, 1.0f);
 }
 
@@ -468,10 +527,18 @@ void setSongObserver(SongObserver observer, void* context) {
   ObserverContext = context;
 }
 
+SongPlanSize songPlanSize() {
+  const SynthState saved = State;
+  planScore(-1);
+  buildGroups();
+  State = saved;
+  return Needs;
+}
+
 void renderSongFrames(int frames, int stem) {
   setFpuDefaultState();
-  Render render(frames, stem, songThreads());
-  render.run();
+  TheRender.prepare(frames, stem, songThreads());
+  TheRender.run();
 }
 
 }  // namespace synth

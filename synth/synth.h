@@ -276,8 +276,10 @@ void renderInstrument();
 void skipInstrument();
 
 // What renderInstrument would do, without doing it: the pitches to render
-// (slot i holds pitches[i]) and the notes to mix, in mixing order. Advances
-// all cursors past the instrument.
+// (slot i holds pitches[i]) and the notes to mix, in mixing order, into
+// storage the caller gives (room for pitchRoom pitches and noteRoom notes).
+// The counts are of the whole instrument; entries beyond the room are counted
+// but not stored. Advances all cursors past the instrument.
 struct PlannedNote {
   int slot;
   int start;           // first frame in DryMix
@@ -286,10 +288,12 @@ struct PlannedNote {
 };
 struct InstrumentPlan {
   const Instrument* instrument;
-  std::vector<int> pitches;
-  std::vector<PlannedNote> notes;
+  int* pitches;
+  int pitchCount;
+  PlannedNote* notes;
+  int noteCount;
 };
-void planInstrument(InstrumentPlan& plan);
+void planInstrument(InstrumentPlan& plan, int* pitches, int pitchRoom, PlannedNote* notes, int noteRoom);
 
 // ---------------------------------------------------------------------------
 // Reverb
@@ -349,6 +353,20 @@ void renderSongStem(int stem);
 constexpr int kMaxSongThreads = 16;
 void setSongThreads(int threads);  // 0: the platform's default
 int songThreads();
+
+// The render keeps its plan of the whole score in static storage of these
+// sizes (the song needs 71 pitches, 3113 notes and 56 envelope ramps of 5524
+// doubles in all); a song beyond them is outside the render's limits.
+constexpr int kMaxSongPitches = 128;   // rendered pitches, all instruments
+constexpr int kMaxSongNotes = 4096;    // mixed notes, all instruments
+constexpr int kMaxSongRamps = 128;     // distinct (instrument, envelope length) pairs
+constexpr int kMaxRampDoubles = 16384;  // their ramps: 2 doubles per tick of the note, plus 2
+struct SongPlanSize {
+  int pitches, notes, ramps, rampDoubles;
+};
+// What the render of the loaded song needs of those limits: plans the score
+// from the start (rewinds State like resetSynth, without touching the buffers).
+SongPlanSize songPlanSize();
 
 enum class SongPhase {
   Instruments,  // voices and notes of instruments 0-5

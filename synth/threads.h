@@ -11,11 +11,15 @@ namespace synth {
 
 struct WorkerThread;  // opaque, owned by the platform layer
 
-// Starts run(argument) on a new thread; nullptr if no thread could start
-// (the render then does that worker's share itself).
+// The most workers started and not yet joined: their records are static.
+constexpr int kMaxWorkerThreads = 16;
+
+// Starts run(argument) on a new thread; nullptr if no thread could start or
+// kMaxWorkerThreads are running (the render then does that worker's share
+// itself). Only one thread starts and joins workers.
 WorkerThread* startWorkerThread(void (*run)(void*), void* argument);
 
-// Waits for the thread to return and releases it.
+// Waits for the thread to return and frees its record.
 void joinWorkerThread(WorkerThread* thread);
 
 // How many threads a render uses unless told otherwise: every hardware

@@ -87,6 +87,19 @@ void closeReverbFeed();
 // channel 1 may change meanwhile); `follow` may be nullptr.
 void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames, const ReverbFollow* follow);
 
+// The reverb with every input state computed ahead: its least work, the
+// comb chain alone (the floor benchmark). reverbInputStates computes over
+// `frames` frames of channel 0 of `dry` the input band-pass states after
+// each frame of the first pass, from State.filterStates, into `states` (two
+// doubles a frame: fast, slow), and the later passes' shared way in until it
+// meets them (kept inside the reverb); it returns that way's length in
+// frames, 0 if it does not meet them within 65536 frames (the given passes
+// then cannot run). reverbPassesGiven then runs the 64 passes reading those
+// states: the same wet signal, CombLine and State.filterStates as
+// reverbPassesFast on a mono dry signal.
+int reverbInputStates(const double* dry, int frames, double* states);
+void reverbPassesGiven(const double* states, int headFrames, double* wet, int frames);
+
 // How many frames of the first pass's input states the later passes read
 // back (rounded down to whole segments of 8192 frames, between 65536 and the
 // 3145728 kept at most); beyond them the states are recomputed. Tests set
@@ -104,5 +117,11 @@ void reverbFeedCounts(int& fed, int& recomputed);
 // at once if another thread already feeds them, and only after the feed has
 // been closed if it never opened.
 void feedReverbInput();
+
+// For a thread about to write frames [0, frames) of channel 0 of the dry
+// input once the last pass is past them: returns when the thread that feeds
+// the passes will read none of those frames again (waiting for it to leave
+// them if it is reading there now). Once called, no thread starts feeding.
+void awaitReverbInputRead(int frames);
 
 }  // namespace synth

@@ -59,6 +59,23 @@ int64_t endOfLastNote() {
   return end;
 }
 
+// The render plans the whole score in static storage: the song stays within
+// its limits, and planning leaves the cursors where they were.
+TEST(SynthSongPlan, TheSongFitsTheRendersStaticPlan) {
+  synth::resetSynth();
+  const synth::SynthState before = synth::State;
+  const synth::SongPlanSize size = synth::songPlanSize();
+  EXPECT_EQ(synth::State.noteCursor, before.noteCursor);
+  EXPECT_EQ(synth::State.instrumentCursor, before.instrumentCursor);
+  EXPECT_EQ(size.pitches, 71);
+  EXPECT_EQ(size.notes, 3113);
+  EXPECT_LE(size.pitches, synth::kMaxSongPitches);
+  EXPECT_LE(size.notes, synth::kMaxSongNotes);
+  EXPECT_LE(size.ramps, synth::kMaxSongRamps);
+  EXPECT_LE(size.rampDoubles, synth::kMaxRampDoubles);
+  EXPECT_GT(size.ramps, 0);
+}
+
 TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
   synth::ensureRandomTable();
   synth::resetSynth();

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -171,50 +169,6 @@ TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
       }
     }
   }
-}
-
-// The reverb fed by another thread: whichever segments it recomputes in time
-// and whichever the passes recompute themselves, the literal bits.
-TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
-  synth::ensureRandomTable();
-  synth::setFpuDefaultState();
-  const int frames = 150000;
-  std::vector<double> dry(2 * frames);
-  for (int n = 0; n < frames; ++n) {
-    const double v = n > 140000 ? 0.0 : 2000.0 * std::sin(0.02 * n) + (n % 9000 < 700 ? 900.0 * std::sin(n * 7.3) : 0.0);
-    dry[2 * n] = dry[2 * n + 1] = v;
-  }
-  auto clear = [] {
-    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
-  };
-  clear();
-  std::vector<double> literal(dry.size(), 0.0);
-  const synth::ReverbPlan plan = synth::planReverb();
-  for (int pass = 0; pass < synth::kCombCount; ++pass)
-    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), literal.data(), frames);
-  const std::vector<double> literalLine(synth::CombLine, synth::CombLine + synth::kCombCapacity);
-
-  synth::setReverbKeptFrames(65536);
-  for (int feeders : {0, 1, 2}) {
-    clear();
-    std::vector<double> wet(dry.size(), 0.0);
-    synth::openReverbFeed();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < feeders; ++t)
-      threads.emplace_back([] {
-        synth::setFpuDefaultState();
-        synth::feedReverbInput();
-      });
-    synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, nullptr);
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(firstDifference(wet, literal), -1) << feeders << " feeding threads";
-    EXPECT_EQ(firstDifference(std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
-                              literalLine),
-              -1)
-        << feeders << " feeding threads";
-  }
-  synth::setReverbKeptFrames(1 << 30);
 }
 
 // The whole song (label "long"): the literal order of work on one thread,

@@ -1,0 +1,75 @@
+// small_song.h: a made-up song of 14 small instruments over 196000 frames
+// (about 104 ticks), encoded here byte by byte, for the threaded render's
+// tests: two pitches each, one lane of notes from 8192 to 24576 frames that
+// cross the render's chunk boundaries (every 32 ticks), half of the lanes
+// with a fixed envelope length.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "synth/synth.h"
+#include "synth/voice_fast.h"
+
+namespace smallsong {
+
+constexpr int kFrames = 196000;
+
+struct Song {
+  synth::Instrument instruments[synth::kInstrumentCount];
+  std::vector<uint8_t> pitchLists, palettes, timing;
+  std::vector<int8_t> notes;
+
+  Song() {
+    for (int k = 0; k < synth::kInstrumentCount; ++k) {
+      synth::Instrument& in = instruments[k];
+      in = {};
+      in.layerCount = 2;
+      in.partialsPerLayer = 3;
+      in.randomBase = 10 + k;
+      in.layerSpread = 12;
+      in.decayBase = 0.5f;
+      in.detune = 0.25f;
+      in.saturation = 1.0f;
+      in.noteFrames = 8192 * (1 + k % 3);
+      in.releaseSlope = -0.0005f;
+      in.attackSlope = 0.01f;
+      in.volume = 100.0f;
+      // Pitches 40 + k and 47 + k, then the terminator of one lane (128 - 127).
+      pitchLists.insert(pitchLists.end(), {static_cast<uint8_t>(40 + k), 7, 128});
+      // Fixed length (0 or 4 ticks); entry 1: slot 0, velocity 3; entry 2:
+      // slot 1, velocity 5; the end (slot running value 1 + 128).
+      palettes.insert(palettes.end(), {static_cast<uint8_t>(k % 2 == 0 ? 0 : 4), 0, 3, 1, 5, 128});
+      // A rest, then notes of 7, 11, 13, 5, 9 ticks (entries 1, 2, 1, ...)
+      // up to tick 75, and the last note.
+      int tick = 3 * k + 1;
+      timing.push_back(static_cast<uint8_t>(tick));
+      notes.push_back(0);
+      const int lengths[] = {7, 11, 13, 5, 9};
+      for (int e = 0; tick < 75; ++e) {
+        timing.push_back(static_cast<uint8_t>(lengths[e % 5]));
+        notes.push_back(static_cast<int8_t>(1 + e % 2));
+        tick += lengths[e % 5];
+      }
+      timing.push_back(0);
+      notes.push_back(1);
+    }
+  }
+
+  synth::SongData data() const {
+    return {instruments, pitchLists.data(), palettes.data(), timing.data(), notes.data()};
+  }
+};
+
+// Zeroes what a render of the first kFrames frames reads and writes (the
+// song-length buffers only that far) and rewinds State to the song's start.
+inline void rewind(const Song& song) {
+  synth::loadSong(song.data());
+  const size_t n = 2 * static_cast<size_t>(kFrames);
+  std::memset(synth::OutputBuffer, 0, n * sizeof synth::OutputBuffer[0]);
+  std::memset(synth::DryMix, 0, n * sizeof synth::DryMix[0]);
+  std::memset(synth::WetMix, 0, n * sizeof synth::WetMix[0]);
+  std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+}
+
+}  // namespace smallsong

@@ -1,0 +1,140 @@
+// The song render on several threads against the literal order of work
+// (instruments 0-5, the 64 passes, instruments 6-13, the conversion, one
+// after another on one thread), on a small made-up song. The thread count is
+// the default one: DEMO_THREADS (scripts/check.sh runs these tests built with
+// ThreadSanitizer at 2 and 4 threads), else every hardware thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "synth/threads.h"
+#include "tests/host/bit_compare.h"
+#include "tests/synth/small_song.h"
+
+namespace {
+
+using smallsong::kFrames;
+using synth::KernelLevel;
+
+// Everything a render leaves behind over its first kFrames frames.
+struct Outcome {
+  std::vector<int16_t> output;
+  std::vector<double> dry, wet, line, states;
+};
+
+Outcome capture() {
+  const size_t n = 2 * static_cast<size_t>(kFrames);
+  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + n),
+          std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
+          std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
+          std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
+}
+
+class SynthThreadedRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { synth::ensureRandomTable(); }
+
+  void TearDown() override {
+    synth::setSongThreads(0);
+    synth::setReverbKeptFrames(1 << 30);
+    synth::setKernelLevel(synth::bestKernelLevel());
+  }
+
+  // The literal order of work on this thread, with the literal reverb.
+  Outcome inOrder(int stem) {
+    smallsong::rewind(song);
+    synth::setFpuDefaultState();
+    for (int k = 0; k < synth::kReverbInstruments; ++k)
+      stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    const synth::ReverbPlan plan = synth::planReverb();
+    for (int pass = 0; pass < synth::kCombCount; ++pass)
+      synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], synth::DryMix, synth::WetMix, kFrames);
+    for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k)
+      stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    for (int i = 0; i < 2 * kFrames; ++i)
+      synth::OutputBuffer[i] = synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+    return capture();
+  }
+
+  const smallsong::Song song;
+};
+
+// The default thread count, the fast kernels and the literal ones, a stem
+// of each side of the reverb. Later passes read back the first pass's input
+// states over 65536 frames only, so the feeding thread computes the rest of
+// every pass while the conversion writes behind the last one.
+TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
+  struct Case {
+    int stem;
+    KernelLevel level;
+  };
+  const Case cases[] = {{-1, synth::bestKernelLevel()}, {-1, KernelLevel::Reference}, {2, synth::bestKernelLevel()},
+                        {9, synth::bestKernelLevel()}};
+  synth::setReverbKeptFrames(65536);
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(synth::songThreads()) + " threads, stem " + std::to_string(c.stem) +
+                             ", " + synth::kernelLevelName(c.level);
+    const Outcome expected = inOrder(c.stem);
+    smallsong::rewind(song);
+    synth::setKernelLevel(c.level);
+    synth::renderSongFrames(kFrames, c.stem);
+    synth::setKernelLevel(synth::bestKernelLevel());
+    const Outcome got = capture();
+    EXPECT_EQ(firstDifference(got.output, expected.output), -1) << what;
+    EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << what;
+    EXPECT_EQ(firstDifference(got.wet, expected.wet), -1) << what;
+    EXPECT_EQ(firstDifference(got.line, expected.line), -1) << what;
+    EXPECT_EQ(firstDifference(got.states, expected.states), -1) << what;
+  }
+}
+
+// The reverb fed by other threads: whichever segments the feeding thread
+// recomputes in time and whichever the passes recompute themselves, the
+// literal bits.
+TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  const int frames = 150000;
+  std::vector<double> dry(2 * frames);
+  for (int n = 0; n < frames; ++n) {
+    const double v = n > 140000 ? 0.0 : 2000.0 * std::sin(0.02 * n) + (n % 9000 < 700 ? 900.0 * std::sin(n * 7.3) : 0.0);
+    dry[2 * n] = dry[2 * n + 1] = v;
+  }
+  auto clear = [] {
+    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+  };
+  clear();
+  std::vector<double> literal(dry.size(), 0.0);
+  const synth::ReverbPlan plan = synth::planReverb();
+  for (int pass = 0; pass < synth::kCombCount; ++pass)
+    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), literal.data(), frames);
+  const std::vector<double> literalLine(synth::CombLine, synth::CombLine + synth::kCombCapacity);
+
+  synth::setReverbKeptFrames(65536);
+  for (int feeders : {0, 1, 2}) {
+    clear();
+    std::vector<double> wet(dry.size(), 0.0);
+    synth::openReverbFeed();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < feeders; ++t)
+      threads.emplace_back([] {
+        synth::setFpuDefaultState();
+        synth::feedReverbInput();
+      });
+    synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, nullptr);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(firstDifference(wet, literal), -1) << feeders << " feeding threads";
+    EXPECT_EQ(firstDifference(std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
+                              literalLine),
+              -1)
+        << feeders << " feeding threads";
+  }
+  synth::setReverbKeptFrames(1 << 30);
+}
+
+}  // namespace
