@@ -10,6 +10,8 @@ namespace content {
 
 const ShowTables& showTables() {
   static const ShowTables tables{
+      kStringCount,
+      showdata::kSceneCount,
       StringTable.data(),
       FragmentListEntries,
       ProgramDescs,

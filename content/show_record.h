@@ -86,7 +86,6 @@ constexpr bool scenesInOrder() {
     if (!(sceneStart(i) < sceneStart(i + 1))) return false;
   return true;
 }
-static_assert(kSceneCount == ::kSceneCount, "the player's scene table size");
 static_assert(scenesInOrder(), "the scenes start at 0 and follow each other up to the end beat");
 
 // --- Instruments --------------------------------------------------------------
@@ -200,6 +199,9 @@ inline constexpr const char* kFadeToWhiteUniform = "AD";
 inline constexpr const char* kSlideUniform = "AO";
 // The text screen's page (its integer part; 0 or less shows no screen).
 inline constexpr const char* kTextPageUniform = "AQ";
+
+// The uniform name a StringTable slot holds.
+constexpr const char* uniformName(int32_t slot) { return kStringEntries[slot].text; }
 
 constexpr int32_t slotOf(const char* name) {
   int n = 0;

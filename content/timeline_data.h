@@ -37,7 +37,7 @@ namespace showdata {
 
 constexpr int kSceneCount = showrecord::kSceneCount;
 constexpr int kTrackCount = 307;
-constexpr int kMaxTracksPerScene = 16;
+constexpr int kMaxTracksPerScene = kTrackValueSlots;
 constexpr int kIntsPerTrack = ::kIntsPerTrack;
 
 extern const float (&sceneStarts)[kSceneCount + 1];  // the show record's starts and end beat

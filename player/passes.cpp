@@ -72,22 +72,26 @@ void createRenderTargets(int screenWidth, int screenHeight) {
   }
 }
 
-void uploadTracks(uint32_t program, int scene) {
-  const int tracks = timeline::trackCount(scene);
-  for (int j = 0; j < tracks; ++j) {
-    const Track& track = timeline::sceneTrack(scene, j);
-    const GLint loc = location(program, player::tables().strings[track.uniformSlot]);
-    const float* value = timeline::trackValues[j];
-    switch (track.componentCount) {
-      case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
-      case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
-      case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
-      default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
-    }
+void uploadUniform(uint32_t program, const char* name, int components, const float* value) {
+  const GLint loc = location(program, name);
+  if (loc < 0) return;
+  switch (components) {
+    case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
+    case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
+    case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
+    default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
   }
 }
 
-void runPass(int pass, Rule rule, float time, int scene) {
+void uploadTracks(uint32_t program, const timeline::SceneState& state) {
+  const int tracks = timeline::trackCount(state.scene);
+  for (int j = 0; j < tracks; ++j) {
+    const Track& track = timeline::sceneTrack(state.scene, j);
+    uploadUniform(program, player::tables().strings[track.uniformSlot], track.componentCount, state.trackValues[j]);
+  }
+}
+
+void runPass(int pass, Rule rule, float time, const timeline::SceneState& state) {
   const GLuint program = programs::programName(player::tables().passes[pass].program);
   const int target = player::tables().passes[pass].targetPlus1 - 1;
 
@@ -111,11 +115,11 @@ void runPass(int pass, Rule rule, float time, int scene) {
     GL_PROC(PFNGLUNIFORM1IPROC, glUniform1i)(location(program, samplerName), k);
   }
 
-  uploadTracks(program, scene);
+  uploadTracks(program, state);
   GL_PROC(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)(location(program, "uV"), 1, GL_FALSE,
-                                                         timeline::cameraMatrix);
-  GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), timeline::fieldOfView[0],
-                                           timeline::fieldOfView[1]);
+                                                         state.cameraMatrix);
+  GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), state.fieldOfView[0],
+                                           state.fieldOfView[1]);
   if (rule == Rule::Precalculation) {
     GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), kFontWords, player::tables().fontWords);
     GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), kTextWords, player::tables().textWords);
@@ -123,21 +127,25 @@ void runPass(int pass, Rule rule, float time, int scene) {
   gl::core11.recti(-1, -1, 1, 1);
 }
 
-void runPassList(int offset, Rule rule, float time, int scene) {
+int listLength(int offset) { return player::tables().passLists[offset]; }
+
+int listPass(int offset, int k) { return player::tables().passLists[offset + 1 + k]; }
+
+void runPassList(int offset, Rule rule, float time, const timeline::SceneState& state) {
   const int count = player::tables().passLists[offset];
   for (int k = 1; k <= count; ++k) {
     const int pass = player::tables().passLists[offset + k];
-    if (passRuns(pass, rule)) runPass(pass, rule, time, scene);
+    if (passRuns(pass, rule)) runPass(pass, rule, time, state);
   }
 }
 
-int runPassListTo(int offset, Stage stage, float time, int scene) {
+int runPassListTo(int offset, Stage stage, float time, const timeline::SceneState& state) {
   const ShowTables& show = player::tables();
   int target = -1;
   for (int k = 1; k <= show.stageEnds[static_cast<int>(stage)]; ++k) {
     const int pass = show.passLists[offset + k];
     if (!passRuns(pass, Rule::Frame)) continue;
-    runPass(pass, Rule::Frame, time, scene);
+    runPass(pass, Rule::Frame, time, state);
     target = show.passes[pass].targetPlus1 - 1;
   }
   return target;

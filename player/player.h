@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // --- Table sizes --------------------------------------------------------------
-constexpr int kStringCount = 44;
+// The frame chain's table sizes; the number of StringTable entries and of
+// scenes come with the tables (ShowTables).
 constexpr int kFragmentSlots = 52;
 constexpr int kProgramCount = 16;
 constexpr int kTargetCount = 13;
@@ -19,10 +20,13 @@ constexpr int kPassCount = 31;
 constexpr int kPassListStorage = 88;
 constexpr int kFontWords = 448;
 constexpr int kTextWords = 320;
-constexpr int kSceneCount = 26;
 
-// StringTable indices of the three camera tracks' (empty) names: the timeline
-// turns these tracks into the camera matrix and the field-of-view pair.
+// TrackValue slots: the most tracks one scene may have.
+constexpr int kTrackValueSlots = 16;
+
+// The player's camera rule: the tracks whose uniform slot is one of these
+// StringTable indices (entries holding empty names) drive the camera; the
+// timeline turns them into the camera matrix and the field-of-view pair.
 constexpr int32_t kStrCameraPosition = 21;
 constexpr int32_t kStrCameraRotation = 22;
 constexpr int32_t kStrFieldOfView = 23;
@@ -68,7 +72,7 @@ constexpr int kStageCount = 5;
 // --- Tracks -----------------------------------------------------------------------
 // One track record: ten signed 32-bit integers (see player/tracks.h for the keys).
 struct Track {
-  int32_t uniformSlot;     // StringTable index of the uniform name (21..23: camera tracks)
+  int32_t uniformSlot;     // StringTable index of the uniform name (or one of the camera slots)
   int32_t componentCount;  // 1 to 4
   int32_t keys[8];         // (first key index, key count) for components 0..3; unused pairs 0
 };
@@ -84,7 +88,9 @@ struct SceneTracks {
 
 // --- The tables, as one record --------------------------------------------------------
 struct ShowTables {
-  const char* const* strings;            // kStringCount entries
+  int32_t stringCount;                   // StringTable entries
+  int32_t sceneCount;                    // scenes on the timeline
+  const char* const* strings;            // stringCount entries
   const int32_t* fragmentListEntries;    // StringTable entry of each of kFragmentSlots slots
   const ProgramDesc* programs;           // kProgramCount
   const RenderTarget* targets;           // kTargetCount
@@ -92,7 +98,7 @@ struct ShowTables {
   const PassInputs* passInputs;          // kPassCount
   const int32_t* passLists;              // kPassListStorage words
   const int32_t* stageEnds;              // per Stage: position in every pass list (1-based) of its last pass
-  const float* sceneStarts;              // kSceneCount + 1 starts, in beats
+  const float* sceneStarts;              // sceneCount + 1 starts, in beats; the last ends the show
   const int32_t* scenePassLists;         // pass-list offset of each scene
   const SceneTracks* sceneTracks;        // track range of each scene
   const Track* tracks;                   // every scene's tracks, in scene order
