@@ -84,6 +84,9 @@ constexpr int32_t uniformSlot(const char* s, int n) {
   return -1;
 }
 
+constexpr int kFragmentSlots = 52;
+constexpr int kProgramCount = 16;
+
 // StringTable entry held by each FragmentList slot.
 extern const int32_t FragmentListEntries[kFragmentSlots];
 extern const ProgramDesc ProgramDescs[kProgramCount];

@@ -8,10 +8,6 @@
 namespace passes {
 namespace {
 
-// Framebuffer names for targets -1..12; entry 0 is the window's framebuffer.
-uint32_t framebufferNames[kTargetCount + 1];
-uint32_t textureNames[kTextureCount];
-int firstTextures[kTargetCount];  // index in textureNames of each target's attachment 0
 int createdWidth = 0;
 int createdHeight = 0;
 
@@ -42,21 +38,30 @@ bool passRuns(int pass, Rule rule) {
   return target < 0 || player::tables().targets[target].precalculated == 0;
 }
 
-uint32_t textureName(int n) { return textureNames[n]; }
-uint32_t framebufferName(int r) { return framebufferNames[r + 1]; }
-uint32_t targetTexture(int target) { return textureNames[firstTextures[target]]; }
+// Framebuffer names for targets -1 .. targetCount-1 (entry 0 is the window's
+// framebuffer), the textures and each target's first texture, in the
+// storage the tables provide.
+uint32_t textureName(int n) { return player::tables().storage.textureNames[n]; }
+uint32_t framebufferName(int r) { return player::tables().storage.framebufferNames[r + 1]; }
+uint32_t targetTexture(int target) {
+  const PlayerStorage& storage = player::tables().storage;
+  return storage.textureNames[storage.firstTextures[target]];
+}
 
 void createRenderTargets(int screenWidth, int screenHeight) {
+  const ShowTables& show = player::tables();
+  uint32_t* const framebufferNames = show.storage.framebufferNames;
+  uint32_t* const textureNames = show.storage.textureNames;
   createdWidth = screenWidth;
   createdHeight = screenHeight;
   framebufferNames[0] = 0;
-  GL_PROC(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)(kTargetCount, &framebufferNames[1]);
-  gl::core11.genTextures(kTextureCount, textureNames);
+  GL_PROC(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)(show.targetCount, &framebufferNames[1]);
+  gl::core11.genTextures(show.textureCount, textureNames);
   int n = 0;
-  for (int r = 0; r < kTargetCount; ++r) {
+  for (int r = 0; r < show.targetCount; ++r) {
     GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferNames[r + 1]);
     const Size size = targetSize(r, screenWidth, screenHeight);
-    firstTextures[r] = n;
+    show.storage.firstTextures[r] = n;
     for (int j = 0; j < player::tables().targets[r].attachments; ++j, ++n) {
       gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[n]);
       gl::core11.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size.width, size.height, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -110,7 +115,7 @@ void runPass(int pass, Rule rule, float time, const timeline::SceneState& state)
   char samplerName[] = "V[0]";
   for (int k = 0; k < in.count; ++k) {
     GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GL_TEXTURE0 + k);
-    gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[in.pairs[k][0]]);
+    gl::core11.bindTexture(GL_TEXTURE_2D, textureName(in.pairs[k][0]));
     samplerName[2] = char('0' + k);
     GL_PROC(PFNGLUNIFORM1IPROC, glUniform1i)(location(program, samplerName), k);
   }
@@ -121,8 +126,9 @@ void runPass(int pass, Rule rule, float time, const timeline::SceneState& state)
   GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), state.fieldOfView[0],
                                            state.fieldOfView[1]);
   if (rule == Rule::Precalculation) {
-    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), kFontWords, player::tables().fontWords);
-    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), kTextWords, player::tables().textWords);
+    const ShowTables& show = player::tables();
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), show.fontWordCount, show.fontWords);
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), show.textWordCount, show.textWords);
   }
   gl::core11.recti(-1, -1, 1, 1);
 }

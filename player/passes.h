@@ -1,6 +1,6 @@
 // passes.h: render targets and the pass graph.
 //
-// Terms: a target is one of the 13 framebuffers (index -1 is the window); a
+// Terms: a target is one of the tables' framebuffers (index -1 is the window); a
 // pass draws one program over one whole target with glRecti; a pass list is a
 // run of passes a scene plays each frame. Under the precalculation rule every
 // pass into a render target runs (the window pass does not); under the frame
@@ -28,7 +28,7 @@ Size targetSize(int target, int screenWidth, int screenHeight);
 // Whether a pass runs under a rule.
 bool passRuns(int pass, Rule rule);
 
-// Creates the 13 framebuffers and 18 textures for the given screen size.
+// Creates the tables' framebuffers and textures for the given screen size.
 // Framebuffer entry -1 (the window) is 0.
 void createRenderTargets(int screenWidth, int screenHeight);
 
@@ -58,9 +58,9 @@ void runPassList(int offset, Rule rule, float time, const timeline::SceneState& 
 // of `stage`; returns the target the last of them drew into (-1: the window).
 int runPassListTo(int offset, Stage stage, float time, const timeline::SceneState& state);
 
-uint32_t textureName(int n);         // texture 0..17
-uint32_t framebufferName(int r);     // target -1..12 (-1 = window = 0)
-uint32_t targetTexture(int target);  // texture of target 0..12's attachment 0
+uint32_t textureName(int n);         // texture 0 .. textureCount-1
+uint32_t framebufferName(int r);     // target -1 .. targetCount-1 (-1 = window = 0)
+uint32_t targetTexture(int target);  // texture of a target's attachment 0
 Size currentTargetSize(int target);  // size rule at the size the targets were created with
 
 }  // namespace passes

@@ -9,17 +9,8 @@
 #pragma once
 #include <cstdint>
 
-// --- Table sizes --------------------------------------------------------------
-// The frame chain's table sizes; the number of StringTable entries and of
-// scenes come with the tables (ShowTables).
-constexpr int kFragmentSlots = 52;
-constexpr int kProgramCount = 16;
-constexpr int kTargetCount = 13;
-constexpr int kTextureCount = 18;
-constexpr int kPassCount = 31;
-constexpr int kPassListStorage = 88;
-constexpr int kFontWords = 448;
-constexpr int kTextWords = 320;
+// Every table's size comes with the tables (ShowTables); the player sizes
+// nothing after the show it plays.
 
 // TrackValue slots: the most tracks one scene may have.
 constexpr int kTrackValueSlots = 16;
@@ -87,24 +78,41 @@ struct SceneTracks {
 };
 
 // --- The tables, as one record --------------------------------------------------------
+// Storage the player fills, sized by the tables: the content provides it.
+struct PlayerStorage {
+  uint32_t* programNames;      // programCount GL program names
+  const char** fragmentTexts;  // fragmentSlotCount texts handed to the GL
+  uint32_t* framebufferNames;  // targetCount + 1 (entry 0: the window)
+  uint32_t* textureNames;      // textureCount: every target's attachments, in target order
+  int32_t* firstTextures;      // targetCount: index in textureNames of each target's attachment 0
+};
+
 struct ShowTables {
   int32_t stringCount;                   // StringTable entries
   int32_t sceneCount;                    // scenes on the timeline
+  int32_t fragmentSlotCount;             // FragmentList slots
+  int32_t programCount;
+  int32_t targetCount;
+  int32_t textureCount;                  // the targets' attachments together
+  int32_t passCount;
+  int32_t fontWordCount;
+  int32_t textWordCount;
+  PlayerStorage storage;
   const char* const* strings;            // stringCount entries
-  const int32_t* fragmentListEntries;    // StringTable entry of each of kFragmentSlots slots
-  const ProgramDesc* programs;           // kProgramCount
-  const RenderTarget* targets;           // kTargetCount
-  const PassDesc* passes;                // kPassCount
-  const PassInputs* passInputs;          // kPassCount
-  const int32_t* passLists;              // kPassListStorage words
+  const int32_t* fragmentListEntries;    // StringTable entry of each FragmentList slot
+  const ProgramDesc* programs;           // programCount
+  const RenderTarget* targets;           // targetCount
+  const PassDesc* passes;                // passCount
+  const PassInputs* passInputs;          // passCount
+  const int32_t* passLists;              // the pass lists, each a count and its pass numbers
   const int32_t* stageEnds;              // per Stage: position in every pass list (1-based) of its last pass
   const float* sceneStarts;              // sceneCount + 1 starts, in beats; the last ends the show
   const int32_t* scenePassLists;         // pass-list offset of each scene
   const SceneTracks* sceneTracks;        // track range of each scene
   const Track* tracks;                   // every scene's tracks, in scene order
   const uint32_t* keys;                  // the PackedKey table
-  const int32_t* fontWords;              // kFontWords, uploaded as `h`
-  const int32_t* textWords;              // kTextWords, uploaded as `i`
+  const int32_t* fontWords;              // fontWordCount, uploaded as `h`
+  const int32_t* textWords;              // textWordCount, uploaded as `i`
 };
 
 namespace player {

@@ -22,7 +22,7 @@ void zeroAnimatedUniforms() {
       const Track& track = timeline::sceneTrack(scene, j);
       width[track.uniformSlot] = track.componentCount;
     }
-  for (int k = 0; k < kProgramCount; ++k) {
+  for (int k = 0; k < player::tables().programCount; ++k) {
     const GLuint program = programs::programName(k);
     GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
     for (int slot = 0; slot < stringCount; ++slot)

@@ -100,7 +100,7 @@ bool rebuildPrograms(const std::string& dir) {
     std::fflush(stdout);
     return false;
   }
-  std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", kProgramCount, dir.c_str(), msSince(start));
+  std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", player::tables().programCount, dir.c_str(), msSince(start));
   std::fflush(stdout);
   return true;
 }

@@ -167,6 +167,15 @@ std::vector<int> range(int from, int to) {
   return v;
 }
 
+// The player creates one texture per attachment into the storage the tables
+// give it: the texture count must be the attachments' sum.
+TEST(PassTables, OneTexturePerAttachment) {
+  const ShowTables& show = player::tables();
+  int attachments = 0;
+  for (int r = 0; r < show.targetCount; ++r) attachments += show.targets[r].attachments;
+  EXPECT_EQ(attachments, show.textureCount);
+}
+
 TEST_F(PassGraph, PrecalculationRunsEveryPassIntoATargetOnceWithTimeZero) {
   passes::runPassList(kRingList, passes::Rule::Precalculation, 0.0f, stateOf(0));
   const auto recorded = recordedPasses();
