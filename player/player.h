@@ -46,7 +46,7 @@ struct RenderTarget {
 
 struct PassDesc {
   int32_t program;      // program number
-  int32_t targetPlus1;  // 0 = the window, 1..13 = targets 0..12
+  int32_t targetPlus1;  // 0 = the window, k + 1 = target k
 };
 
 struct PassInputs {

@@ -1,4 +1,4 @@
-// program_rebuild.h: building the 16 programs again from new fragment texts
+// program_rebuild.h: building the programs again from new fragment texts
 // (the dev-mode reload; not part of the shipped exe).
 #pragma once
 #include <string>

@@ -10,7 +10,7 @@
 
 namespace stage_view {
 
-// Draws attachment 0 of render target `target` (0..12) through the grade
+// Draws attachment 0 of render target `target` through the grade
 // program of `scene`'s pass list into a scratch RGBA32F framebuffer of the
 // target's size, so that each fragment reads one texel centre and nothing is
 // resampled. Uploads Y (that size), aI = time and zero to every animated

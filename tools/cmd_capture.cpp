@@ -5,7 +5,7 @@
 //
 // Frame k shows timeline time B0 + k / fps x 175 / 60 beats (B0 = --from,
 // default 0), with no playback lead: the picture at beat B goes with song frame
-// B x 15120. Frames are made while that time is below B1 (--to, default 560,
+// B x 15120. Frames are made while that time is below B1 (--to, default
 // the end of the show). The soundtrack is OutputBuffer cut to song frames
 // [round(B0 x 15120), round(B1 x 15120)), so its length is the range's length
 // to the sample; the video's length is the frame count / fps, which overshoots

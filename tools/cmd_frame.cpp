@@ -5,7 +5,7 @@
 //       it stands after the chosen stage (default final, the picture on the
 //       screen). Size defaults to the show's 1280x720.
 //   storyboard --out FILE.png [--every BEATS] [--size WxH]
-//       A contact sheet of final frames at 0, BEATS, 2 BEATS, ... below 560
+//       A contact sheet of final frames at 0, BEATS, 2 BEATS, ... below the end
 //       (default every 8 beats), eight to a row, each --size large (default
 //       320x180) and labelled with its beat, scene number and scene kind.
 //

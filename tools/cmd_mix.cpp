@@ -91,7 +91,7 @@ std::vector<int> blockBounds() {
 
 double beatOf(int frame) { return static_cast<double>(frame) / kBeatFrames; }
 
-// The instruments the report cannot do without, in number order: "0,6,12".
+// The instruments the report cannot do without, in number order: "K,K,K".
 std::string neededStems() {
   std::vector<int> needed = {kLead, kKick, kSub};
   std::sort(needed.begin(), needed.end());

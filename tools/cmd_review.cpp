@@ -4,7 +4,7 @@
 //          [--song FILE.wav] [--ocr-every BEATS] [--ocr-dir DIR] [--sheet FILE.png]
 //
 // Renders the final picture at from + offset, from + offset + every, ... below
-// `to` (default: the middle of every beat of the show, 0.5 to 559.5) at a small
+// `to` (default: the middle of every beat of the show) at a small
 // size (default 160x90) and prints:
 //   - per scene: frames measured, the median and the 10th and 90th percentiles
 //     of the luma of all its pixels (Rec. 709 weights on the 8-bit picture,

@@ -47,7 +47,7 @@ class Options {
 // Prints "demotool: <message>" on stderr and returns 1 (for `return fail(...)`).
 int fail(const std::string& message);
 
-// A number as the commands' messages write it (%g: 560, 22.5).
+// A number as the commands' messages write it (%g: 12, 22.5).
 std::string shortNumber(double value);
 
 // Output files are written whole or not at all: into a temporary file

@@ -6,7 +6,7 @@
 // the scene drawn is neither the last one drawn nor the one after it, the
 // programs are given the values playing up to it would leave
 // (app::drawFrameAfter). In developer mode the end of the timeline does not end
-// the program: playback holds just before beat 560 until a key moves it.
+// the program: playback holds just before the end beat until a key moves it.
 #include <SDL.h>
 
 #include <algorithm>
