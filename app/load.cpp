@@ -1,7 +1,7 @@
 #include "app/app.h"
 
 #include "content/content.h"
-#include "content/passes.h"
+#include "content/show_record.h"
 #include "player/player.h"
 #include "player/timeline.h"
 #include "synth/synth.h"
@@ -14,12 +14,8 @@ void loadContent() {
 }
 
 const char* sceneKind(int scene) {
-  switch (timeline::passListOffset(scene)) {
-    case kRingList: return "ring";
-    case kTunnelList: return "tunnel";
-    case kCityList: return "city";
-  }
-  return "?";
+  if (scene < 0 || scene >= showrecord::kSceneCount) return "?";
+  return showrecord::worldName(showrecord::kScenes[scene].world);
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "content/content.h"
+
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/show.h"
@@ -7,15 +9,16 @@
 
 namespace app {
 
-uniform_history::Position seekTo(float beat) {
+timeline::SceneState seekTo(float beat) {
   return uniform_history::seekTo(beat, platform::screenWidth(), platform::screenHeight());
 }
 
-int renderStage(float beat, Stage stage, int* scene) {
-  const int at = seekTo(beat).scene;
-  if (scene) *scene = at;
-  if (at < 0) return -1;
-  return passes::runPassListTo(timeline::passListOffset(at), stage, beat, at);
+int renderStage(float beat, Stage stage, int* scene, timeline::SceneState* state) {
+  const timeline::SceneState at = seekTo(beat);
+  if (scene) *scene = at.scene;
+  if (state) *state = at;
+  if (at.scene < 0) return -1;
+  return passes::runPassListTo(timeline::passListOffset(at.scene), stage, beat, at);
 }
 
 uniform_history::Position drawFrameAfter(int lastScene, float beat) {
@@ -26,6 +29,10 @@ uniform_history::Position drawFrameAfter(int lastScene, float beat) {
     uniform_history::restoreUniformHistory(scene, platform::screenWidth(), platform::screenHeight());
   show::drawFrame(beat);
   return {scene, local};
+}
+
+const shader_compact::EmbeddedFile* shaderFileForString(int index) {
+  return shader_compact::fileForString({content::shaderFiles, content::shaderFileCount}, index);
 }
 
 std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings) {

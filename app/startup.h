@@ -1,7 +1,7 @@
 // startup.h: the show's start-up as named phases, one call for every front end.
 //
 // In order: the random table, the song render, the display (window and GL
-// context), the busy start-up wait of at least 250 ms, the 16 programs, the
+// context), the busy start-up wait of at least 250 ms, the programs, the
 // render targets, the precalculation step. A front end picks the span of
 // phases it needs, may open the display before the song renders (so a window
 // can show progress while it renders), and may watch every phase.

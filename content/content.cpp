@@ -7,9 +7,29 @@
 #include "content/timeline_data.h"
 
 namespace content {
+namespace {
+
+// What the player fills at start-up, sized by these tables.
+uint32_t programNames[kProgramCount];
+const char* fragmentTexts[kFragmentSlots];
+uint32_t framebufferNames[kTargetCount + 1];
+uint32_t textureNames[kTextureCount];
+int32_t firstTextures[kTargetCount];
+
+}  // namespace
 
 const ShowTables& showTables() {
   static const ShowTables tables{
+      kStringCount,
+      showdata::kSceneCount,
+      kFragmentSlots,
+      kProgramCount,
+      kTargetCount,
+      kTextureCount,
+      kPassCount,
+      kFontWords,
+      kTextWords,
+      {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
       StringTable.data(),
       FragmentListEntries,
       ProgramDescs,

@@ -19,6 +19,9 @@
 
 #include "player/player.h"
 
+constexpr int kFontWords = 448;
+constexpr int kTextWords = 320;
+
 extern const int32_t FontTable[kFontWords];
 extern const int32_t TextGrid[kTextWords];
 

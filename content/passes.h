@@ -10,6 +10,11 @@
 
 #include "player/player.h"
 
+constexpr int kTargetCount = 13;
+constexpr int kTextureCount = 18;  // the targets' attachments together
+constexpr int kPassCount = 31;
+constexpr int kPassListStorage = 88;
+
 extern const RenderTarget RenderTargets[kTargetCount];
 extern const PassDesc PassDescs[kPassCount];
 extern const PassInputs PassInputTable[kPassCount];

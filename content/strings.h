@@ -1,6 +1,6 @@
 // strings.h: the StringTable, the FragmentList and the program descriptions.
 //
-// The StringTable's 44 entries share one index space: GLSL fragments, the three
+// The StringTable's entries share one index space: GLSL fragments, the three
 // empty camera-track names and the fifteen animated uniform names. Programs are
 // runs of the 52-slot FragmentList; a program's source is the exact
 // concatenation of its fragments, the first beginning with "#version 410".
@@ -10,25 +10,9 @@
 
 #include "player/player.h"
 
-// Fragment texts compacted from shaders/**/*.glsl at build time.
-extern const char shader_common_header[];
-extern const char shader_common_lighting[];
-extern const char shader_common_march_main[];
-extern const char shader_image_lens_dirt[];
-extern const char shader_image_texgen[];
-extern const char shader_image_text[];
-extern const char shader_image_lens[];
-extern const char shader_image_lens_main[];
-extern const char shader_image_downsample[];
-extern const char shader_image_blur_header[];
-extern const char shader_image_blur_main[];
-extern const char shader_image_composite[];
-extern const char shader_image_grade[];
-extern const char shader_image_fxaa[];
-extern const char shader_image_copy_main[];
-extern const char shader_scenes_ring[];
-extern const char shader_scenes_tunnel[];
-extern const char shader_scenes_city[];
+// Fragment texts compacted from shaders/**/*.glsl at build time: one
+// shader_<group>_<name> array per file, declared by the generated header.
+#include "generated/shader_text.h"
 
 // StringTable entries: a fragment compacted from a shader file (read only at
 // run time) or a text written here. Track names are looked up in this table
@@ -38,7 +22,7 @@ struct StringEntry {
   bool shaderFile;
 };
 
-inline constexpr StringEntry kStringEntries[kStringCount] = {
+inline constexpr StringEntry kStringEntries[] = {
     {shader_common_header, true},                   //  0 common header
     {shader_image_lens_dirt, true},                 //  1 lens dirt main
     {shader_image_texgen, true},                    //  2 texture generator main
@@ -73,6 +57,14 @@ inline constexpr StringEntry kStringEntries[kStringCount] = {
     {"AJ", false}, {"AQ", false}, {"AG", false}, {"AN", false}, {"AI", false},  // 39-43 uniform names
 };
 
+inline constexpr int kStringCount = int(sizeof kStringEntries / sizeof kStringEntries[0]);
+
+// The player takes the tracks of these slots for the camera: they hold empty names.
+static_assert(kStrCameraPosition < kStringCount && kStrCameraRotation < kStringCount &&
+                  kStrFieldOfView < kStringCount && kStringEntries[kStrCameraPosition].text[0] == 0 &&
+                  kStringEntries[kStrCameraRotation].text[0] == 0 && kStringEntries[kStrFieldOfView].text[0] == 0,
+              "the camera slots hold the camera tracks' empty names");
+
 inline constexpr std::array<const char*, kStringCount> StringTable = [] {
   std::array<const char*, kStringCount> table{};
   for (int i = 0; i < kStringCount; ++i) table[i] = kStringEntries[i].text;
@@ -91,6 +83,9 @@ constexpr int32_t uniformSlot(const char* s, int n) {
   }
   return -1;
 }
+
+constexpr int kFragmentSlots = 52;
+constexpr int kProgramCount = 16;
 
 // StringTable entry held by each FragmentList slot.
 extern const int32_t FragmentListEntries[kFragmentSlots];

@@ -8,10 +8,6 @@
 namespace passes {
 namespace {
 
-// Framebuffer names for targets -1..12; entry 0 is the window's framebuffer.
-uint32_t framebufferNames[kTargetCount + 1];
-uint32_t textureNames[kTextureCount];
-int firstTextures[kTargetCount];  // index in textureNames of each target's attachment 0
 int createdWidth = 0;
 int createdHeight = 0;
 
@@ -42,21 +38,30 @@ bool passRuns(int pass, Rule rule) {
   return target < 0 || player::tables().targets[target].precalculated == 0;
 }
 
-uint32_t textureName(int n) { return textureNames[n]; }
-uint32_t framebufferName(int r) { return framebufferNames[r + 1]; }
-uint32_t targetTexture(int target) { return textureNames[firstTextures[target]]; }
+// Framebuffer names for targets -1 .. targetCount-1 (entry 0 is the window's
+// framebuffer), the textures and each target's first texture, in the
+// storage the tables provide.
+uint32_t textureName(int n) { return player::tables().storage.textureNames[n]; }
+uint32_t framebufferName(int r) { return player::tables().storage.framebufferNames[r + 1]; }
+uint32_t targetTexture(int target) {
+  const PlayerStorage& storage = player::tables().storage;
+  return storage.textureNames[storage.firstTextures[target]];
+}
 
 void createRenderTargets(int screenWidth, int screenHeight) {
+  const ShowTables& show = player::tables();
+  uint32_t* const framebufferNames = show.storage.framebufferNames;
+  uint32_t* const textureNames = show.storage.textureNames;
   createdWidth = screenWidth;
   createdHeight = screenHeight;
   framebufferNames[0] = 0;
-  GL_PROC(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)(kTargetCount, &framebufferNames[1]);
-  gl::core11.genTextures(kTextureCount, textureNames);
+  GL_PROC(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)(show.targetCount, &framebufferNames[1]);
+  gl::core11.genTextures(show.textureCount, textureNames);
   int n = 0;
-  for (int r = 0; r < kTargetCount; ++r) {
+  for (int r = 0; r < show.targetCount; ++r) {
     GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, framebufferNames[r + 1]);
     const Size size = targetSize(r, screenWidth, screenHeight);
-    firstTextures[r] = n;
+    show.storage.firstTextures[r] = n;
     for (int j = 0; j < player::tables().targets[r].attachments; ++j, ++n) {
       gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[n]);
       gl::core11.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size.width, size.height, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -72,22 +77,26 @@ void createRenderTargets(int screenWidth, int screenHeight) {
   }
 }
 
-void uploadTracks(uint32_t program, int scene) {
-  const int tracks = timeline::trackCount(scene);
-  for (int j = 0; j < tracks; ++j) {
-    const Track& track = timeline::sceneTrack(scene, j);
-    const GLint loc = location(program, player::tables().strings[track.uniformSlot]);
-    const float* value = timeline::trackValues[j];
-    switch (track.componentCount) {
-      case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
-      case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
-      case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
-      default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
-    }
+void uploadUniform(uint32_t program, const char* name, int components, const float* value) {
+  const GLint loc = location(program, name);
+  if (loc < 0) return;
+  switch (components) {
+    case 1: GL_PROC(PFNGLUNIFORM1FVPROC, glUniform1fv)(loc, 1, value); break;
+    case 2: GL_PROC(PFNGLUNIFORM2FVPROC, glUniform2fv)(loc, 1, value); break;
+    case 3: GL_PROC(PFNGLUNIFORM3FVPROC, glUniform3fv)(loc, 1, value); break;
+    default: GL_PROC(PFNGLUNIFORM4FVPROC, glUniform4fv)(loc, 1, value); break;
   }
 }
 
-void runPass(int pass, Rule rule, float time, int scene) {
+void uploadTracks(uint32_t program, const timeline::SceneState& state) {
+  const int tracks = timeline::trackCount(state.scene);
+  for (int j = 0; j < tracks; ++j) {
+    const Track& track = timeline::sceneTrack(state.scene, j);
+    uploadUniform(program, player::tables().strings[track.uniformSlot], track.componentCount, state.trackValues[j]);
+  }
+}
+
+void runPass(int pass, Rule rule, float time, const timeline::SceneState& state) {
   const GLuint program = programs::programName(player::tables().passes[pass].program);
   const int target = player::tables().passes[pass].targetPlus1 - 1;
 
@@ -106,38 +115,43 @@ void runPass(int pass, Rule rule, float time, int scene) {
   char samplerName[] = "V[0]";
   for (int k = 0; k < in.count; ++k) {
     GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GL_TEXTURE0 + k);
-    gl::core11.bindTexture(GL_TEXTURE_2D, textureNames[in.pairs[k][0]]);
+    gl::core11.bindTexture(GL_TEXTURE_2D, textureName(in.pairs[k][0]));
     samplerName[2] = char('0' + k);
     GL_PROC(PFNGLUNIFORM1IPROC, glUniform1i)(location(program, samplerName), k);
   }
 
-  uploadTracks(program, scene);
+  uploadTracks(program, state);
   GL_PROC(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)(location(program, "uV"), 1, GL_FALSE,
-                                                         timeline::cameraMatrix);
-  GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), timeline::fieldOfView[0],
-                                           timeline::fieldOfView[1]);
+                                                         state.cameraMatrix);
+  GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "aZ"), state.fieldOfView[0],
+                                           state.fieldOfView[1]);
   if (rule == Rule::Precalculation) {
-    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), kFontWords, player::tables().fontWords);
-    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), kTextWords, player::tables().textWords);
+    const ShowTables& show = player::tables();
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "h"), show.fontWordCount, show.fontWords);
+    GL_PROC(PFNGLUNIFORM1IVPROC, glUniform1iv)(location(program, "i"), show.textWordCount, show.textWords);
   }
   gl::core11.recti(-1, -1, 1, 1);
 }
 
-void runPassList(int offset, Rule rule, float time, int scene) {
+int listLength(int offset) { return player::tables().passLists[offset]; }
+
+int listPass(int offset, int k) { return player::tables().passLists[offset + 1 + k]; }
+
+void runPassList(int offset, Rule rule, float time, const timeline::SceneState& state) {
   const int count = player::tables().passLists[offset];
   for (int k = 1; k <= count; ++k) {
     const int pass = player::tables().passLists[offset + k];
-    if (passRuns(pass, rule)) runPass(pass, rule, time, scene);
+    if (passRuns(pass, rule)) runPass(pass, rule, time, state);
   }
 }
 
-int runPassListTo(int offset, Stage stage, float time, int scene) {
+int runPassListTo(int offset, Stage stage, float time, const timeline::SceneState& state) {
   const ShowTables& show = player::tables();
   int target = -1;
   for (int k = 1; k <= show.stageEnds[static_cast<int>(stage)]; ++k) {
     const int pass = show.passLists[offset + k];
     if (!passRuns(pass, Rule::Frame)) continue;
-    runPass(pass, Rule::Frame, time, scene);
+    runPass(pass, Rule::Frame, time, state);
     target = show.passes[pass].targetPlus1 - 1;
   }
   return target;

@@ -9,20 +9,15 @@
 #pragma once
 #include <cstdint>
 
-// --- Table sizes --------------------------------------------------------------
-constexpr int kStringCount = 44;
-constexpr int kFragmentSlots = 52;
-constexpr int kProgramCount = 16;
-constexpr int kTargetCount = 13;
-constexpr int kTextureCount = 18;
-constexpr int kPassCount = 31;
-constexpr int kPassListStorage = 88;
-constexpr int kFontWords = 448;
-constexpr int kTextWords = 320;
-constexpr int kSceneCount = 26;
+// Every table's size comes with the tables (ShowTables); the player sizes
+// nothing after the show it plays.
 
-// StringTable indices of the three camera tracks' (empty) names: the timeline
-// turns these tracks into the camera matrix and the field-of-view pair.
+// TrackValue slots: the most tracks one scene may have.
+constexpr int kTrackValueSlots = 16;
+
+// The player's camera rule: the tracks whose uniform slot is one of these
+// StringTable indices (entries holding empty names) drive the camera; the
+// timeline turns them into the camera matrix and the field-of-view pair.
 constexpr int32_t kStrCameraPosition = 21;
 constexpr int32_t kStrCameraRotation = 22;
 constexpr int32_t kStrFieldOfView = 23;
@@ -51,7 +46,7 @@ struct RenderTarget {
 
 struct PassDesc {
   int32_t program;      // program number
-  int32_t targetPlus1;  // 0 = the window, 1..13 = targets 0..12
+  int32_t targetPlus1;  // 0 = the window, k + 1 = target k
 };
 
 struct PassInputs {
@@ -68,7 +63,7 @@ constexpr int kStageCount = 5;
 // --- Tracks -----------------------------------------------------------------------
 // One track record: ten signed 32-bit integers (see player/tracks.h for the keys).
 struct Track {
-  int32_t uniformSlot;     // StringTable index of the uniform name (21..23: camera tracks)
+  int32_t uniformSlot;     // StringTable index of the uniform name (or one of the camera slots)
   int32_t componentCount;  // 1 to 4
   int32_t keys[8];         // (first key index, key count) for components 0..3; unused pairs 0
 };
@@ -83,22 +78,41 @@ struct SceneTracks {
 };
 
 // --- The tables, as one record --------------------------------------------------------
+// Storage the player fills, sized by the tables: the content provides it.
+struct PlayerStorage {
+  uint32_t* programNames;      // programCount GL program names
+  const char** fragmentTexts;  // fragmentSlotCount texts handed to the GL
+  uint32_t* framebufferNames;  // targetCount + 1 (entry 0: the window)
+  uint32_t* textureNames;      // textureCount: every target's attachments, in target order
+  int32_t* firstTextures;      // targetCount: index in textureNames of each target's attachment 0
+};
+
 struct ShowTables {
-  const char* const* strings;            // kStringCount entries
-  const int32_t* fragmentListEntries;    // StringTable entry of each of kFragmentSlots slots
-  const ProgramDesc* programs;           // kProgramCount
-  const RenderTarget* targets;           // kTargetCount
-  const PassDesc* passes;                // kPassCount
-  const PassInputs* passInputs;          // kPassCount
-  const int32_t* passLists;              // kPassListStorage words
+  int32_t stringCount;                   // StringTable entries
+  int32_t sceneCount;                    // scenes on the timeline
+  int32_t fragmentSlotCount;             // FragmentList slots
+  int32_t programCount;
+  int32_t targetCount;
+  int32_t textureCount;                  // the targets' attachments together
+  int32_t passCount;
+  int32_t fontWordCount;
+  int32_t textWordCount;
+  PlayerStorage storage;
+  const char* const* strings;            // stringCount entries
+  const int32_t* fragmentListEntries;    // StringTable entry of each FragmentList slot
+  const ProgramDesc* programs;           // programCount
+  const RenderTarget* targets;           // targetCount
+  const PassDesc* passes;                // passCount
+  const PassInputs* passInputs;          // passCount
+  const int32_t* passLists;              // the pass lists, each a count and its pass numbers
   const int32_t* stageEnds;              // per Stage: position in every pass list (1-based) of its last pass
-  const float* sceneStarts;              // kSceneCount + 1 starts, in beats
+  const float* sceneStarts;              // sceneCount + 1 starts, in beats; the last ends the show
   const int32_t* scenePassLists;         // pass-list offset of each scene
   const SceneTracks* sceneTracks;        // track range of each scene
   const Track* tracks;                   // every scene's tracks, in scene order
   const uint32_t* keys;                  // the PackedKey table
-  const int32_t* fontWords;              // kFontWords, uploaded as `h`
-  const int32_t* textWords;              // kTextWords, uploaded as `i`
+  const int32_t* fontWords;              // fontWordCount, uploaded as `h`
+  const int32_t* textWords;              // textWordCount, uploaded as `i`
 };
 
 namespace player {

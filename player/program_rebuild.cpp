@@ -10,12 +10,12 @@ namespace programs {
 
 std::vector<BuildFailure> rebuildPrograms(const char* const* strings) {
   const ShowTables& show = player::tables();
-  const char* fragments[kFragmentSlots];
-  for (int slot = 0; slot < kFragmentSlots; ++slot) fragments[slot] = strings[show.fragmentListEntries[slot]];
+  std::vector<const char*> fragments(static_cast<size_t>(show.fragmentSlotCount));
+  for (int slot = 0; slot < show.fragmentSlotCount; ++slot) fragments[slot] = strings[show.fragmentListEntries[slot]];
 
   std::vector<BuildFailure> failures;
-  GLuint built[kProgramCount];
-  for (int k = 0; k < kProgramCount; ++k) {
+  std::vector<GLuint> built(static_cast<size_t>(show.programCount));
+  for (int k = 0; k < show.programCount; ++k) {
     const ProgramDesc& d = show.programs[k];
     built[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(GL_FRAGMENT_SHADER, d.fragmentCount,
                                                                               &fragments[d.firstSlot]);
@@ -32,7 +32,7 @@ std::vector<BuildFailure> rebuildPrograms(const char* const* strings) {
     for (GLuint name : built) GL_PROC(PFNGLDELETEPROGRAMPROC, glDeleteProgram)(name);
     return failures;
   }
-  for (int k = 0; k < kProgramCount; ++k) {
+  for (int k = 0; k < show.programCount; ++k) {
     const GLuint old = programName(k);
     setProgramName(k, built[k]);
     GL_PROC(PFNGLDELETEPROGRAMPROC, glDeleteProgram)(old);

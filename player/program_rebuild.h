@@ -1,4 +1,4 @@
-// program_rebuild.h: building the 16 programs again from new fragment texts
+// program_rebuild.h: building the programs again from new fragment texts
 // (the dev-mode reload; not part of the shipped exe).
 #pragma once
 #include <string>
@@ -11,7 +11,7 @@ struct BuildFailure {
   std::string log;  // the GL's program info log
 };
 
-// Builds every program from `strings` (kStringCount texts standing for the
+// Builds every program from `strings` (one text for each entry of the
 // StringTable). All or nothing: when every program links they become the
 // programs and the old ones are deleted; otherwise the new ones are deleted,
 // the old ones stay, and the failures are returned with their logs.

@@ -7,24 +7,22 @@
 
 namespace programs {
 namespace {
-uint32_t programNames[kProgramCount];
-const char* fragmentList[kFragmentSlots];
-
 const char* fragmentText(int slot) { return player::tables().strings[player::tables().fragmentListEntries[slot]]; }
 }  // namespace
 
 void buildPrograms() {
-  for (int slot = 0; slot < kFragmentSlots; ++slot) fragmentList[slot] = fragmentText(slot);
-  for (int k = 0; k < kProgramCount; ++k) {
-    const ProgramDesc& d = player::tables().programs[k];
-    programNames[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(
-        GL_FRAGMENT_SHADER, d.fragmentCount, &fragmentList[d.firstSlot]);
+  const ShowTables& show = player::tables();
+  for (int slot = 0; slot < show.fragmentSlotCount; ++slot) show.storage.fragmentTexts[slot] = fragmentText(slot);
+  for (int k = 0; k < show.programCount; ++k) {
+    const ProgramDesc& d = show.programs[k];
+    show.storage.programNames[k] = GL_PROC(PFNGLCREATESHADERPROGRAMVPROC, glCreateShaderProgramv)(
+        GL_FRAGMENT_SHADER, d.fragmentCount, &show.storage.fragmentTexts[d.firstSlot]);
   }
 }
 
-uint32_t programName(int k) { return programNames[k]; }
+uint32_t programName(int k) { return player::tables().storage.programNames[k]; }
 
-void setProgramName(int k, uint32_t name) { programNames[k] = name; }
+void setProgramName(int k, uint32_t name) { player::tables().storage.programNames[k] = name; }
 
 int programSourceLength(int k) {
   int n = 0;

@@ -1,10 +1,10 @@
-// programs.h: building the 16 shader programs from their fragments.
+// programs.h: building the show's shader programs from their fragments.
 #pragma once
 #include <cstdint>
 
 namespace programs {
 
-// Builds program k = 0..15, in order, each with one glCreateShaderProgramv over
+// Builds program k = 0 .. programCount-1, in order, each with one glCreateShaderProgramv over
 // its run of the FragmentList. Neither compile nor link status is queried.
 void buildPrograms();
 

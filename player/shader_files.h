@@ -10,11 +10,16 @@ struct EmbeddedFile {
   const char* path;      // relative to the shaders folder, e.g. "common/header.glsl"
   const char* embedded;  // the compiled-in compact text (a StringTable entry)
 };
-constexpr int kEmbeddedFileCount = 18;
-extern const EmbeddedFile embeddedFiles[kEmbeddedFileCount];
 
-// The file whose embedded text is StringTable entry `index`, or nullptr for
-// the entries written as literals (one-line fragments and uniform names).
-const EmbeddedFile* fileForString(int index);
+// The build's table of embedded files (the content's, generated with the texts).
+struct EmbeddedFiles {
+  const EmbeddedFile* files;
+  int count;
+};
+
+// The file whose embedded text is StringTable entry `index` of the tables in
+// use, or nullptr for the entries written as literals (one-line fragments and
+// uniform names).
+const EmbeddedFile* fileForString(const EmbeddedFiles& files, int index);
 
 }  // namespace shader_compact

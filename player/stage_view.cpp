@@ -1,5 +1,7 @@
 #include "player/stage_view.h"
 
+#include <vector>
+
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/player.h"
@@ -57,12 +59,26 @@ uint32_t drawThroughGrade(int target, int scene, float time) {
   gl::core11.bindTexture(GL_TEXTURE_2D, passes::targetTexture(target));
 
   GL_PROC(PFNGLUSEPROGRAMPROC, glUseProgram)(program);
-  const char* const kFades[] = {"AC", "AD", "AO"};
-  float animated[3] = {0, 0, 0};
-  for (int j = 0; j < 3; ++j) {
-    const GLint loc = location(program, kFades[j]);
-    GL_PROC(PFNGLGETUNIFORMFVPROC, glGetUniformfv)(program, loc, &animated[j]);
-    GL_PROC(PFNGLUNIFORM1FPROC, glUniform1f)(loc, 0.0f);
+  // The animated uniforms the grade uses (its fades and slide) go to zero.
+  struct Animated {
+    const char* name;
+    int components;
+    float value[4];
+  };
+  std::vector<Animated> animated;
+  std::vector<int> width(size_t(show.stringCount), 0);
+  for (int s = 0; s < timeline::sceneCount(); ++s)
+    for (int j = 0; j < timeline::trackCount(s); ++j)
+      width[size_t(timeline::sceneTrack(s, j).uniformSlot)] = timeline::sceneTrack(s, j).componentCount;
+  static const float kZero[4] = {0, 0, 0, 0};
+  for (int slot = 0; slot < show.stringCount; ++slot) {
+    if (width[size_t(slot)] == 0) continue;
+    const GLint loc = location(program, show.strings[slot]);
+    if (loc < 0) continue;
+    Animated a{show.strings[slot], width[size_t(slot)], {0, 0, 0, 0}};
+    GL_PROC(PFNGLGETUNIFORMFVPROC, glGetUniformfv)(program, loc, a.value);
+    passes::uploadUniform(program, a.name, a.components, kZero);
+    animated.push_back(a);
   }
   GL_PROC(PFNGLUNIFORM2FPROC, glUniform2f)(location(program, "Y"), float(size.width), float(size.height));
   GL_PROC(PFNGLUNIFORM1FPROC, glUniform1f)(location(program, "aI"), time);
@@ -70,7 +86,7 @@ uint32_t drawThroughGrade(int target, int scene, float time) {
   gl::core11.recti(-1, -1, 1, 1);
 
   // The fades and slide keep the values the scene's tracks gave them.
-  for (int j = 0; j < 3; ++j) GL_PROC(PFNGLUNIFORM1FPROC, glUniform1f)(location(program, kFades[j]), animated[j]);
+  for (const Animated& a : animated) passes::uploadUniform(program, a.name, a.components, a.value);
   gl::core11.bindTexture(GL_TEXTURE_2D, GLuint(unit0Texture));
   GL_PROC(PFNGLACTIVETEXTUREPROC, glActiveTexture)(GLenum(activeUnit));
   return scratchFramebuffer;

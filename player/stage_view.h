@@ -10,14 +10,15 @@
 
 namespace stage_view {
 
-// Draws attachment 0 of render target `target` (0..12) through the grade
+// Draws attachment 0 of render target `target` through the grade
 // program of `scene`'s pass list into a scratch RGBA32F framebuffer of the
 // target's size, so that each fragment reads one texel centre and nothing is
-// resampled. Uploads Y (that size), aI = time and AC = AD = AO = 0, and no
-// track. Returns the scratch framebuffer's name; its attachment 0 holds the
-// encoded picture until the next call. Like a pass it leaves its program,
-// framebuffer and viewport bound; it restores the active texture unit, the
-// texture of unit 0 and the program's AC, AD and AO. Needs the programs built
+// resampled. Uploads Y (that size), aI = time and zero to every animated
+// uniform the grade uses (its fades and slide), and no track. Returns the
+// scratch framebuffer's name; its attachment 0 holds the encoded picture
+// until the next call. Like a pass it leaves its program, framebuffer and
+// viewport bound; it restores the active texture unit, the texture of unit 0
+// and the values of the grade's animated uniforms. Needs the programs built
 // and the render targets created.
 uint32_t drawThroughGrade(int target, int scene, float time);
 

@@ -5,10 +5,6 @@
 
 namespace timeline {
 
-float trackValues[16][4];
-float cameraMatrix[16];
-float fieldOfView[2];
-
 namespace {
 
 // sin(x + pi/2) with the sum rounded to single precision first.
@@ -53,8 +49,12 @@ void fieldOfViewPair(float v, int screenWidth, int screenHeight, float out[2]) {
   out[1] = tangent;
 }
 
+int sceneCount() { return player::tables().sceneCount; }
+
+float endBeat() { return player::tables().sceneStarts[sceneCount()]; }
+
 bool selectScene(float t, int& scene, float& localTime) {
-  for (int i = 0; i < kSceneCount; ++i) {
+  for (int i = 0; i < sceneCount(); ++i) {
     if (player::tables().sceneStarts[i + 1] > t) {
       scene = i;
       localTime = t - player::tables().sceneStarts[i];
@@ -73,11 +73,13 @@ const Track& sceneTrack(int scene, int j) {
   return show.tracks[show.sceneTracks[scene].firstInt / kIntsPerTrack + j];
 }
 
-void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight) {
-  float* m = cameraMatrix;
+void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight, SceneState& state) {
+  state.scene = scene;
+  state.local = localTime;
+  float* m = state.cameraMatrix;
   for (int j = 0; j < trackCount(scene); ++j) {
     const Track& track = sceneTrack(scene, j);
-    float* v = trackValues[j];
+    float* v = state.trackValues[j];
     tracks::evaluateTrack(player::tables().keys, track, localTime, v);
 
     switch (track.uniformSlot) {
@@ -91,7 +93,7 @@ void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight
         rotationMatrix(v[0], v[1], v[2], m);
         break;
       case kStrFieldOfView:
-        fieldOfViewPair(v[0], screenWidth, screenHeight, fieldOfView);
+        fieldOfViewPair(v[0], screenWidth, screenHeight, state.fieldOfView);
         break;
       default:
         break;

@@ -5,7 +5,7 @@
 //
 // Frame k shows timeline time B0 + k / fps x 175 / 60 beats (B0 = --from,
 // default 0), with no playback lead: the picture at beat B goes with song frame
-// B x 15120. Frames are made while that time is below B1 (--to, default 560,
+// B x 15120. Frames are made while that time is below B1 (--to, default
 // the end of the show). The soundtrack is OutputBuffer cut to song frames
 // [round(B0 x 15120), round(B1 x 15120)), so its length is the range's length
 // to the sample; the video's length is the frame count / fps, which overshoots
@@ -44,6 +44,7 @@
 #include "app/session.h"
 #include "app/song.h"
 #include "app/startup.h"
+#include "content/show_record.h"
 #include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
@@ -109,13 +110,14 @@ int runCapture(int argc, char** argv) {
   if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
   const long fps = options.integer("fps", 60);
   const double from = options.number("from", 0);
-  const double to = options.number("to", timeline::kEndBeat);
+  const double to = options.number("to", showrecord::kEndBeat);
   const long crf = options.integer("crf", 18);
   const bool lossless = options.has("lossless");
   if (!options.ok()) return demotool::fail(options.error());
   if (fps < 1 || fps > 1000) return demotool::fail("--fps must be a whole number from 1 to 1000");
-  if (!(from >= 0) || !(to <= timeline::kEndBeat) || !(from < to))
-    return demotool::fail("--from and --to must satisfy 0 <= from < to <= 560 (beats)");
+  if (!(from >= 0) || !(to <= showrecord::kEndBeat) || !(from < to))
+    return demotool::fail("--from and --to must satisfy 0 <= from < to <= " +
+                          demotool::shortNumber(showrecord::kEndBeat) + " (beats)");
   if (lossless && options.has("crf")) return demotool::fail("--crf and --lossless exclude each other");
   if (crf < 0 || crf > 51) return demotool::fail("--crf must be 0 to 51");
   if (!lossless && (width % 2 != 0 || height % 2 != 0))
@@ -135,8 +137,8 @@ int runCapture(int argc, char** argv) {
   std::vector<float> times;
   for (long k = 0;; ++k) {
     const double t = from + double(k) / double(fps) * songtime::kBeatsPerSecond;
-    // A time just below 560 may round up to the float 560, which has no picture.
-    if (t >= to || float(t) >= timeline::kEndBeat) break;
+    // A time just below the end beat may round up to it as a float: no picture there.
+    if (t >= to || float(t) >= showrecord::kEndBeat) break;
     times.push_back(float(t));
   }
   app::SongRequest request{.fromBeat = from, .toBeat = to};

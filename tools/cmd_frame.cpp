@@ -5,7 +5,7 @@
 //       it stands after the chosen stage (default final, the picture on the
 //       screen). Size defaults to the show's 1280x720.
 //   storyboard --out FILE.png [--every BEATS] [--size WxH]
-//       A contact sheet of final frames at 0, BEATS, 2 BEATS, ... below 560
+//       A contact sheet of final frames at 0, BEATS, 2 BEATS, ... below the end
 //       (default every 8 beats), eight to a row, each --size large (default
 //       320x180) and labelled with its beat, scene number and scene kind.
 //
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/timeline.h"
+#include "content/show_record.h"
 #include "tools/demotool.h"
 #include "tools/frame_render.h"
 #include "tools/support/contact_sheet.h"
@@ -43,10 +43,12 @@ int runFrame(int argc, char** argv) {
   const float beat = float(options.number("beat", 0));
   int width = 1280, height = 720;
   if (!options.size("size", width, height) || !options.ok()) return demotool::fail(options.error());
-  if (!std::isfinite(beat) || beat < 0) return demotool::fail("--beat must be a number from 0 to below 560");
-  if (beat >= timeline::kEndBeat) {
+  if (!std::isfinite(beat) || beat < 0)
+    return demotool::fail("--beat must be a number from 0 to below " + demotool::shortNumber(showrecord::kEndBeat));
+  if (beat >= showrecord::kEndBeat) {
     char message[96];
-    std::snprintf(message, sizeof message, "beat %.9g is at or after the end of the show (560)", beat);
+    std::snprintf(message, sizeof message, "beat %.9g is at or after the end of the show (%g)", beat,
+                  double(showrecord::kEndBeat));
     return demotool::fail(message);
   }
   const framerender::StageDesc* stage = framerender::findStage(options.get("stage", "final"));
@@ -71,12 +73,12 @@ int runStoryboard(int argc, char** argv) {
 
   // Frame times in beats: multiples of `every` below the end of the show.
   constexpr double kMaxFrames = 4096;
-  if (double(timeline::kEndBeat) / every > kMaxFrames)
+  if (double(showrecord::kEndBeat) / every > kMaxFrames)
     return demotool::fail("--every is too small: the storyboard would have more than 4096 frames");
   std::vector<float> beats;
   for (long n = 0;; ++n) {
     const float t = float(double(n) * every);
-    if (t >= timeline::kEndBeat) break;
+    if (t >= showrecord::kEndBeat) break;
     beats.push_back(t);
   }
   constexpr int kColumns = 8;

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "content/strings.h"
-#include "content/timeline_data.h"
+#include "content/show_record.h"
 #include "player/timeline.h"
 #include "synth/synth.h"
 #include "tools/demotool.h"
@@ -22,8 +21,7 @@ const char* trackName(int32_t slot) {
     case kStrCameraRotation: return "rotation";
     case kStrFieldOfView: return "field of view";
     default: {
-      const char* name = StringTable[static_cast<size_t>(slot)];
-      return name;
+      return showrecord::uniformName(slot);
     }
   }
 }
@@ -42,21 +40,24 @@ int runKeys(int argc, char** argv) {
   int scene = 0;
   float local = 0.0f;
   if (options.has("scene")) {
-    if (forced < 0 || forced >= timeline::kSceneCount) return demotool::fail("--scene must be 0 to 25");
+    if (forced < 0 || forced >= showrecord::kSceneCount)
+      return demotool::fail("--scene must be 0 to " + std::to_string(showrecord::kSceneCount - 1));
     scene = static_cast<int>(forced);
-    local = beat - showdata::sceneStarts[scene];
+    local = beat - showrecord::sceneStart(scene);
   } else if (beat < 0) {
     return demotool::fail("--beat must be 0 or more (or choose the scene with --scene)");
   } else if (!timeline::selectScene(beat, scene, local)) {
     char message[96];
-    std::snprintf(message, sizeof message, "beat %.9g is at or after the end of the show (560)", beat);
+    std::snprintf(message, sizeof message, "beat %.9g is at or after the end of the show (%g)", beat,
+                  double(showrecord::kEndBeat));
     return demotool::fail(message);
   }
 
   // The show evaluates the field of view after the song render has set the
   // x87 control word; do the same here so the division rounds identically.
   synth::setFpuDefaultState();
-  timeline::evaluateScene(scene, local, width, height);
+  timeline::SceneState state;
+  timeline::evaluateScene(scene, local, width, height, state);
 
   std::printf("scene: %d\n", scene);
   std::printf("local time: %.9g\n", local);
@@ -64,14 +65,14 @@ int runKeys(int argc, char** argv) {
   for (int j = 0; j < timeline::trackCount(scene); ++j) {
     const Track& track = timeline::sceneTrack(scene, j);
     std::printf("%s:", trackName(track.uniformSlot));
-    for (int c = 0; c < track.componentCount; ++c) std::printf(" %.9g", timeline::trackValues[j][c]);
+    for (int c = 0; c < track.componentCount; ++c) std::printf(" %.9g", state.trackValues[j][c]);
     std::printf("\n");
   }
   for (int c = 0; c < 4; ++c) {
-    const float* m = timeline::cameraMatrix + 4 * c;
+    const float* m = state.cameraMatrix + 4 * c;
     std::printf("uV[%d]: %.9g %.9g %.9g %.9g\n", c, m[0], m[1], m[2], m[3]);
   }
-  std::printf("aZ: %.9g %.9g\n", timeline::fieldOfView[0], timeline::fieldOfView[1]);
+  std::printf("aZ: %.9g %.9g\n", state.fieldOfView[0], state.fieldOfView[1]);
   return 0;
 }
 

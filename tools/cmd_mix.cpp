@@ -15,7 +15,7 @@
 
 #include "app/song.h"
 #include "content/score_format.h"
-#include "content/timeline_data.h"
+#include "content/show_record.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
@@ -31,9 +31,9 @@ using mix::toDb;
 using songtime::kTicksPerBeat;
 constexpr int kBlockBeats = 8;           // the level-step blocks
 constexpr int kKickWindowFrames = 2205;  // 50 ms from each kick's start
-constexpr int kKick = 6, kSub = 12, kLead = 0;
-// The two long runs of one groove, checked for a change every 32 beats.
-constexpr int kLongRuns[2][2] = {{168, 296}, {424, 552}};
+constexpr int kKick = showrecord::instrumentOf(showrecord::Role::Kick);
+constexpr int kSub = showrecord::instrumentOf(showrecord::Role::Sub);
+constexpr int kLead = showrecord::instrumentOf(showrecord::Role::Lead);
 
 struct Render {
   std::vector<int16_t> samples;  // interleaved stereo, the whole song
@@ -77,8 +77,8 @@ std::vector<int> noteStarts(int instrument) {
 // Segment bounds in frames: the scenes, then the tail after the last scene.
 std::vector<int> sceneBounds() {
   std::vector<int> bounds;
-  for (int i = 0; i <= showdata::kSceneCount; ++i)
-    bounds.push_back(static_cast<int>(showdata::sceneStarts[i] * kBeatFrames));
+  for (int i = 0; i <= showrecord::kSceneCount; ++i)
+    bounds.push_back(static_cast<int>(showrecord::sceneStart(i) * kBeatFrames));
   bounds.push_back(synth::kSongFrames);
   return bounds;
 }
@@ -92,7 +92,26 @@ std::vector<int> blockBounds() {
 
 double beatOf(int frame) { return static_cast<double>(frame) / kBeatFrames; }
 
-std::string stemsUsage() { return "--stems must list instruments 0 to 13, e.g. 0,6,12 (default: all)"; }
+// The instruments the report cannot do without, in number order: "K,K,K".
+std::string neededStems() {
+  std::vector<int> needed = {kLead, kKick, kSub};
+  std::sort(needed.begin(), needed.end());
+  std::string text;
+  for (int k : needed) text += (text.empty() ? "" : ",") + std::to_string(k);
+  return text;
+}
+
+std::string stemsUsage() {
+  return "--stems must list instruments 0 to " + std::to_string(synth::kInstrumentCount - 1) + ", e.g. " +
+         neededStems() + " (default: all)";
+}
+
+// Every instrument: "0,1,...,13".
+std::string allStems() {
+  std::string text;
+  for (int k = 0; k < synth::kInstrumentCount; ++k) text += (k == 0 ? "" : ",") + std::to_string(k);
+  return text;
+}
 
 bool parseStems(const std::string& text, std::vector<int>& stems) {
   stems.clear();
@@ -135,10 +154,12 @@ int runMix(int argc, char** argv) {
   if (!options.ok() || !options.onlyKnown({"plot", "stems"})) return demotool::fail(options.error());
   const std::string plotPath = options.get("plot", "mix.png");
   std::vector<int> stems;
-  if (!parseStems(options.get("stems", "0,1,2,3,4,5,6,7,8,9,10,11,12,13"), stems)) return demotool::fail(stemsUsage());
+  if (!parseStems(options.get("stems", allStems()), stems)) return demotool::fail(stemsUsage());
   for (int needed : {kKick, kSub, kLead})
     if (std::find(stems.begin(), stems.end(), needed) == stems.end())
-      return demotool::fail("--stems must include 0, 6 and 12 (lead, kick, sub)");
+      return demotool::fail("--stems must include " + neededStems() + " (" + showrecord::kInstruments[kLead].name +
+                            ", " + showrecord::kInstruments[kKick].name + ", " + showrecord::kInstruments[kSub].name +
+                            ")");
   // The plot is written last: make sure it can be before the renders.
   std::string error;
   if (!demotool::checkOutput(plotPath, &error)) return demotool::fail(error);
@@ -232,7 +253,7 @@ int runMix(int argc, char** argv) {
     int loudest = 0;
     double high = 0.0;
     highBand(s, loudest, high);
-    const bool isScene = s < showdata::kSceneCount;
+    const bool isScene = s < showrecord::kSceneCount;
     if (isScene) worstHigh = std::max(worstHigh, high);
     char name[32];
     if (isScene) std::snprintf(name, sizeof name, "%2d %5.1f-%5.1f", s, beatOf(scenes[s]), beatOf(scenes[s + 1]));
@@ -252,7 +273,7 @@ int runMix(int argc, char** argv) {
   for (int s = 0; s <= sceneCount; ++s) {
     double sum = 0.0;
     for (int k : stems) sum += stemEnergy[k][s];
-    std::printf("%-6s", s == sceneCount ? "song" : (s == showdata::kSceneCount ? "tail" : std::to_string(s).c_str()));
+    std::printf("%-6s", s == sceneCount ? "song" : (s == showrecord::kSceneCount ? "tail" : std::to_string(s).c_str()));
     for (int k : stems) std::printf(" %5.1f", sum > 0 ? 100.0 * stemEnergy[k][s] / sum : 0.0);
     std::printf("\n");
   }
@@ -278,7 +299,7 @@ int runMix(int argc, char** argv) {
     for (int i = 0; i < blockCount; ++i)
       if (std::fabs(stemDc[k][i]) > std::fabs(stemDc[k][worstBlock])) worstBlock = i;
     double worstHigh = -200.0;
-    for (int s = 0; s < showdata::kSceneCount; ++s) {
+    for (int s = 0; s < showrecord::kSceneCount; ++s) {
       const double rel = toDb(stemHigh[k][s]) - toDb(loudestPerScene[s]);
       if (rel > worstHigh) worstHigh = rel, worstScene = s;
     }
@@ -384,16 +405,16 @@ int runMix(int argc, char** argv) {
   }
   checks.push_back({"|DC| < 0.0005 in every 8-beat block", std::fabs(worstDc) < 0.0005,
                     format("worst %+.6f at beat %d", worstDc, worstDcBlock * kBlockBeats)});
-  for (const auto& run : kLongRuns) {
+  for (const showrecord::Section& run : showrecord::kGrooveRuns) {
     std::string figure;
     bool all = true;
-    for (int w = run[0]; w < run[1]; w += 32) {
+    for (int w = run.firstBeat; w < run.endBeat; w += 32) {
       double best = 0.0;
       for (int b = w + kBlockBeats; b < w + 32; b += kBlockBeats) best = std::max(best, steps[b / kBlockBeats]);
       all = all && best >= 1.5;
       figure += format("%d:%.2f ", w, best);
     }
-    checks.push_back({format("a step >= 1.5 dB in every 32 beats, %d-%d", run[0], run[1]), all, figure});
+    checks.push_back({format("a step >= 1.5 dB in every 32 beats, %d-%d", int(run.firstBeat), int(run.endBeat)), all, figure});
   }
 
   printChecks(checks);
@@ -404,7 +425,7 @@ int runMix(int argc, char** argv) {
   plot.momentaryStepBeats = 0.25;
   plot.bands = &songBands;
   plot.ticksPerBeat = kTicksPerBeat;
-  for (int i = 0; i <= showdata::kSceneCount; ++i) plot.sceneStarts.push_back(showdata::sceneStarts[i]);
+  for (int i = 0; i <= showrecord::kSceneCount; ++i) plot.sceneStarts.push_back(showrecord::sceneStart(i));
   if (!mix::writePlot(plotPath, plot, &error)) return demotool::fail(error);
   std::printf("\nplot: %s\n", plotPath.c_str());
   return 0;

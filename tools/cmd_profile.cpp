@@ -28,8 +28,7 @@
 #include "app/app.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "content/passes.h"
-#include "content/strings.h"
+#include "content/show_record.h"
 #include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
@@ -40,14 +39,6 @@
 #include "tools/demotool.h"
 
 namespace {
-
-// What each program draws, by program number.
-constexpr const char* kProgramNames[kProgramCount] = {
-    "lens dirt",       "texture generator", "text",          "ring scene", "lens",
-    "downsample",      "blur h step 2",     "blur v step 2", "blur h step 3", "blur v step 3",
-    "bloom composite", "grade",             "anti-aliasing", "tunnel scene", "copy",
-    "city scene",
-};
 
 // Timer queries of one run of a pass list.
 struct Timing {
@@ -62,10 +53,10 @@ struct Timing {
 // each. Finishing first keeps a driver that takes the timestamp when the
 // command is issued (Mesa's software rasteriser) or that overlaps passes from
 // moving one pass's work into another's figure; the stamps then tile the run.
-Timing timeList(int offset, passes::Rule rule, float time, int scene) {
+Timing timeList(int offset, passes::Rule rule, float time, const timeline::SceneState& state) {
   Timing timing;
-  for (int k = 1; k <= PassListStorage[offset]; ++k) {
-    const int pass = PassListStorage[offset + k];
+  for (int k = 0; k < passes::listLength(offset); ++k) {
+    const int pass = passes::listPass(offset, k);
     if (passes::passRuns(pass, rule)) timing.passes.push_back(pass);
   }
   std::vector<GLuint> queries(timing.passes.size() + 1);
@@ -73,7 +64,7 @@ Timing timeList(int offset, passes::Rule rule, float time, int scene) {
   gl::core11.finish();
   GL_PROC(PFNGLQUERYCOUNTERPROC, glQueryCounter)(queries[0], GL_TIMESTAMP);
   for (size_t k = 0; k < timing.passes.size(); ++k) {
-    passes::runPass(timing.passes[k], rule, time, scene);
+    passes::runPass(timing.passes[k], rule, time, state);
     gl::core11.finish();
     GL_PROC(PFNGLQUERYCOUNTERPROC, glQueryCounter)(queries[k + 1], GL_TIMESTAMP);
   }
@@ -87,14 +78,14 @@ Timing timeList(int offset, passes::Rule rule, float time, int scene) {
 void printPasses(const Timing& timing, bool shares) {
   for (size_t k = 0; k < timing.passes.size(); ++k) {
     const int pass = timing.passes[k];
-    const int target = PassDescs[pass].targetPlus1 - 1;
+    const int target = player::tables().passes[pass].targetPlus1 - 1;
     char where[24];
     if (target < 0)
       std::snprintf(where, sizeof where, "window");
     else
       std::snprintf(where, sizeof where, "target %d", target);
     const passes::Size size = passes::currentTargetSize(target);
-    std::printf("  pass %2d  %-17s -> %-9s %5dx%-5d %14.9g ms", pass, kProgramNames[PassDescs[pass].program], where,
+    std::printf("  pass %2d  %-17s -> %-9s %5dx%-5d %14.9g ms", pass, showrecord::kProgramNames[player::tables().passes[pass].program], where,
                 size.width, size.height, timing.passMs(k));
     if (shares) std::printf("  %5.1f %%", timing.totalMs() > 0 ? 100.0 * timing.passMs(k) / timing.totalMs() : 0.0);
     std::printf("\n");
@@ -113,8 +104,8 @@ int runProfile(int argc, char** argv) {
   if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
   const long repeat = options.integer("repeat", 3);
   if (!options.ok()) return demotool::fail(options.error());
-  if (!std::isfinite(beat) || beat < 0 || beat >= timeline::kEndBeat)
-    return demotool::fail("--beat must be a number from 0 to below 560");
+  if (!std::isfinite(beat) || beat < 0 || beat >= showrecord::kEndBeat)
+    return demotool::fail("--beat must be a number from 0 to below " + demotool::shortNumber(showrecord::kEndBeat));
   if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
 
   // The start-up up to the precalculation step, which is timed below.
@@ -125,17 +116,18 @@ int runProfile(int argc, char** argv) {
   GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
   if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
 
-  int scene = show::precalculationScene();
+  timeline::SceneState state;
+  int scene = show::precalculationScene(state);
   float local = 0;
-  const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, scene);
+  const Timing precalc = timeList(timeline::passListOffset(scene), passes::Rule::Precalculation, 0.0f, state);
 
-  const uniform_history::Position at = app::seekTo(beat);
-  scene = at.scene;
-  local = at.local;
+  state = app::seekTo(beat);
+  scene = state.scene;
+  local = state.local;
   const int offset = timeline::passListOffset(scene);
-  timeList(offset, passes::Rule::Frame, beat, scene);  // untimed: first draws compile
+  timeList(offset, passes::Rule::Frame, beat, state);  // untimed: first draws compile
   std::vector<Timing> runs;
-  for (long r = 0; r < repeat; ++r) runs.push_back(timeList(offset, passes::Rule::Frame, beat, scene));
+  for (long r = 0; r < repeat; ++r) runs.push_back(timeList(offset, passes::Rule::Frame, beat, state));
   std::sort(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.totalMs() < b.totalMs(); });
   const Timing& frame = runs[runs.size() / 2];
 

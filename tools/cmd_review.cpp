@@ -4,20 +4,21 @@
 //          [--song FILE.wav] [--ocr-every BEATS] [--ocr-dir DIR] [--sheet FILE.png]
 //
 // Renders the final picture at from + offset, from + offset + every, ... below
-// `to` (default: the middle of every beat of the show, 0.5 to 559.5) at a small
+// `to` (default: the middle of every beat of the show) at a small
 // size (default 160x90) and prints:
 //   - per scene: frames measured, the median and the 10th and 90th percentiles
 //     of the luma of all its pixels (Rec. 709 weights on the 8-bit picture,
 //     0 to 255), the median over the middle third of the scene, the share of
 //     near-black pixels (luma < 8) and the number of dark frames (more than
 //     60 % of their pixels near black);
-//   - every dark frame outside scenes 0 and 1 with the grade's fade to black
-//     (1 - (1 - AC)^2) and slide (AO) at its time: a frame is a designed fade
+//   - every dark frame outside the scenes dark by design (the show record's
+//     opening scenes) with the grade's fade to black (the share of black its
+//     fade uniform mixes in) and slide at its time: a frame is a designed fade
 //     when the fade is at least .5 or the picture slides;
 //   - per 8-beat block the mean frame luma and the song's RMS level, and the
 //     Pearson correlation of the two over the blocks measured (the song is
 //     rendered, or read from --song, a 16-bit stereo 44100 Hz WAV of it);
-//   - for the scenes that show the text screen (those with an AQ track), the
+//   - for the scenes that show the text screen (the record's text pages), the
 //     words tesseract reads on the final 1280x720 frame in grey at their start
 //     + offset, + ocr-every, ... and how many of the page's words it got right.
 // --sheet writes a contact sheet of the measured frames, sixteen beats to a
@@ -43,8 +44,7 @@
 
 #include "app/song.h"
 #include "content/font_text.h"
-#include "content/strings.h"
-#include "content/timeline_data.h"
+#include "content/show_record.h"
 #include "player/timeline.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
@@ -61,25 +61,30 @@ constexpr double kFramesPerBeat = songtime::kFramesPerBeat;
 constexpr int kDarkLevel = 8;            // a pixel under this luma is near black
 constexpr double kDarkFrameShare = 0.6;  // a frame with more near-black pixels is dark
 constexpr int kBlockBeats = 8;
-// StringTable slots of the uniforms the report reads.
-constexpr int32_t kSlotAC = uniformSlot("AC", 2), kSlotAO = uniformSlot("AO", 2), kSlotAQ = uniformSlot("AQ", 2);
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The value of the scene's track for a uniform at the time last evaluated,
-// or `fallback` when the scene has no such track.
-float trackValue(int scene, int uniformSlot, float fallback) {
-  for (int j = 0; j < timeline::trackCount(scene); ++j)
-    if (timeline::sceneTrack(scene, j).uniformSlot == uniformSlot) return timeline::trackValues[j][0];
+// The value of the evaluated scene's track for a uniform, or `fallback`
+// when the scene has no such track.
+float trackValue(const timeline::SceneState& state, int uniformSlot, float fallback) {
+  for (int j = 0; j < timeline::trackCount(state.scene); ++j)
+    if (timeline::sceneTrack(state.scene, j).uniformSlot == uniformSlot) return state.trackValues[j][0];
   return fallback;
 }
 
-bool hasTrack(int scene, int uniformSlot) {
-  for (int j = 0; j < timeline::trackCount(scene); ++j)
-    if (timeline::sceneTrack(scene, j).uniformSlot == uniformSlot) return true;
-  return false;
+bool darkByDesign(int scene) { return showrecord::kScenes[scene].darkByDesign; }
+
+// The scenes dark by design, as the report names them: "0 and 1".
+std::string darkByDesignScenes() {
+  std::vector<std::string> numbers;
+  for (int s = 0; s < showrecord::kSceneCount; ++s)
+    if (darkByDesign(s)) numbers.push_back(std::to_string(s));
+  std::string text;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + numbers[i];
+  return text;
 }
 
 struct FrameResult {
@@ -88,8 +93,8 @@ struct FrameResult {
   double meanLuma = 0;
   int medianLuma = 0;
   double darkShare = 0;
-  float fadeToBlack = 0;  // 1 - (1 - AC)^2
-  float slide = 0;        // AO
+  float fadeToBlack = 0;  // share of black the grade's fade mixes in
+  float slide = 0;        // the grade's slide, screen heights
 };
 
 bool isDark(const FrameResult& f) { return f.darkShare > kDarkFrameShare; }
@@ -141,7 +146,7 @@ std::string runTesseract(const std::string& image) {
   for (float beat : beats) {
     int scene = 0;
     const framerender::Picture picture = renderer.render(beat, framerender::finalStage(), &scene);
-    const int page = int(trackValue(scene, kSlotAQ, 0));
+    const int page = showrecord::kScenes[scene].textPage;
     for (size_t i = 0; i < grey.size(); ++i) {
       const uint8_t* p = &picture.rgb[3 * i];
       grey[i] = uint8_t(std::clamp(std::lround(review::luma709(p[0], p[1], p[2])), 0L, 255L));
@@ -203,13 +208,13 @@ void printScenes(const std::vector<SceneResult>& scenes) {
   std::printf("\nper scene (luma 0-255, Rec. 709; dark: luma < %d; dark frame: more than %.0f %% dark)\n", kDarkLevel,
               100 * kDarkFrameShare);
   std::printf("scene kind    beats      frames median  p10  p90  middle-third-median  dark%%  dark-frames\n");
-  for (int s = 0; s < timeline::kSceneCount; ++s) {
+  for (int s = 0; s < showrecord::kSceneCount; ++s) {
     const SceneResult& r = scenes[size_t(s)];
     if (r.frames == 0) continue;
     const std::string middle =
         review::total(r.middle) ? std::to_string(review::percentile(r.middle, 0.5)) : std::string("-");
     std::printf("%5d %-6s %5g-%-5g %6d %6d %4d %4d %20s %6.1f %12d\n", s, framerender::sceneKind(s).c_str(),
-                double(showdata::sceneStarts[s]), double(showdata::sceneStarts[s + 1]), r.frames,
+                double(showrecord::sceneStart(s)), double(showrecord::sceneStart(s + 1)), r.frames,
                 review::percentile(r.all, 0.5), review::percentile(r.all, 0.1), review::percentile(r.all, 0.9),
                 middle.c_str(), 100 * review::shareBelow(r.all, kDarkLevel), r.darkFrames);
   }
@@ -218,23 +223,23 @@ void printScenes(const std::vector<SceneResult>& scenes) {
 void printDarkFrames(const std::vector<FrameResult>& frames) {
   int counted = 0, dark = 0, undesigned = 0;
   for (const FrameResult& f : frames) {
-    if (f.scene <= 1) continue;
+    if (darkByDesign(f.scene)) continue;
     ++counted;
     if (isDark(f)) ++dark, undesigned += isDesignedFade(f) ? 0 : 1;
   }
-  std::printf("\ndark frames outside scenes 0 and 1: %d of %d (%.1f %%), %d of them not a designed fade\n", dark,
-              counted, counted ? 100.0 * dark / counted : 0.0, undesigned);
+  std::printf("\ndark frames outside scenes %s: %d of %d (%.1f %%), %d of them not a designed fade\n",
+              darkByDesignScenes().c_str(), dark, counted, counted ? 100.0 * dark / counted : 0.0, undesigned);
   if (dark == 0) return;
   std::printf(" beat  scene  dark%%  fade-to-black  slide  designed\n");
   for (const FrameResult& f : frames)
-    if (f.scene > 1 && isDark(f))
+    if (!darkByDesign(f.scene) && isDark(f))
       std::printf("%5g %6d %6.1f %14.3f %6.3f  %s\n", double(f.beat), f.scene, 100 * f.darkShare,
                   double(f.fadeToBlack), double(f.slide), isDesignedFade(f) ? "fade" : "NO");
 }
 
 void printEnergy(const std::vector<FrameResult>& frames, const std::vector<int16_t>& song) {
   const size_t songFrames = song.size() / 2;
-  const int blocks = int(timeline::kEndBeat) / kBlockBeats;
+  const int blocks = int(showrecord::kEndBeat) / kBlockBeats;
   std::vector<double> lumas, levels;
   std::printf("\nper %d-beat block: mean frame luma and the song's RMS level\n", kBlockBeats);
   std::printf("block  beats     luma   rms(dBFS)\n");
@@ -288,7 +293,7 @@ int runReview(int argc, char** argv) {
     return demotool::fail(options.error());
   int width = 160, height = 90;
   if (!options.size("size", width, height)) return demotool::fail(options.error());
-  const double from = options.number("from", 0), to = options.number("to", timeline::kEndBeat);
+  const double from = options.number("from", 0), to = options.number("to", showrecord::kEndBeat);
   const double every = options.number("every", 1), offset = options.number("offset", 0.5);
   const double ocrEvery = options.number("ocr-every", 1);
   if (!options.ok()) return demotool::fail(options.error());
@@ -302,24 +307,24 @@ int runReview(int argc, char** argv) {
   std::vector<float> beats;
   for (long k = 0;; ++k) {
     const double t = from + double(k) * every + offset;
-    if (t >= to || t >= timeline::kEndBeat) break;
+    if (t >= to || t >= showrecord::kEndBeat) break;
     beats.push_back(float(t));
   }
   if (beats.empty()) return demotool::fail("no beat to measure in the range");
   if (beats.size() > 4096) return demotool::fail("more than 4096 frames: raise --every or narrow the range");
 
-  // The OCR beats: the scenes with a text-screen track, within the range.
   demotool::ContactSheet sheet(beats.size(), kSheetColumns, width, height);
   if (!sheetPath.empty() && sheet.pixels() > (1L << 26))
     return demotool::fail("the sheet would be too large; raise --every, narrow the range or lower --size");
 
+  // The OCR beats: the scenes that show a text page, within the range.
   std::vector<float> ocrBeats;
   if (ocrEvery > 0) {
-    for (int s = 0; s < timeline::kSceneCount; ++s) {
-      if (!hasTrack(s, kSlotAQ)) continue;
+    for (int s = 0; s < showrecord::kSceneCount; ++s) {
+      if (showrecord::kScenes[s].textPage < 0) continue;
       for (long k = 0;; ++k) {
-        const double t = double(showdata::sceneStarts[s]) + double(k) * ocrEvery + offset;
-        if (t >= showdata::sceneStarts[s + 1]) break;
+        const double t = double(showrecord::sceneStart(s)) + double(k) * ocrEvery + offset;
+        if (t >= showrecord::sceneStart(s + 1)) break;
         if (t >= from && t < to) ocrBeats.push_back(float(t));
       }
     }
@@ -356,17 +361,17 @@ int runReview(int argc, char** argv) {
   // The frames.
   const auto framesStarted = std::chrono::steady_clock::now();
   std::vector<FrameResult> frames;
-  std::vector<SceneResult> scenes(timeline::kSceneCount);
+  std::vector<SceneResult> scenes(showrecord::kSceneCount);
   framerender::Renderer renderer(width, height);
   const bool progress = isatty(2);
   for (size_t i = 0; i < beats.size(); ++i) {
     if (progress) std::fprintf(stderr, "\rreview: frame %zu of %zu", i + 1, beats.size());
     FrameResult f;
     f.beat = beats[i];
-    const framerender::Picture picture = renderer.render(f.beat, framerender::finalStage(), &f.scene);
-    const float ac = trackValue(f.scene, kSlotAC, 0);
-    f.fadeToBlack = 1 - (1 - ac) * (1 - ac);
-    f.slide = trackValue(f.scene, kSlotAO, 0);
+    timeline::SceneState state;
+    const framerender::Picture picture = renderer.render(f.beat, framerender::finalStage(), &f.scene, &state);
+    f.fadeToBlack = showrecord::fadeToBlackShare(trackValue(state, showrecord::kFadeToBlackSlot, 0));
+    f.slide = trackValue(state, showrecord::kSlideSlot, 0);
     review::LumaHistogram histogram{};
     f.meanLuma = review::addPicture(picture.rgb.data(), size_t(width) * size_t(height), histogram);
     f.medianLuma = review::percentile(histogram, 0.5);
@@ -374,7 +379,7 @@ int runReview(int argc, char** argv) {
     SceneResult& s = scenes[size_t(f.scene)];
     ++s.frames;
     s.darkFrames += isDark(f) ? 1 : 0;
-    const float start = showdata::sceneStarts[f.scene], length = showdata::sceneStarts[f.scene + 1] - start;
+    const float start = showrecord::sceneStart(f.scene), length = showrecord::sceneStart(f.scene + 1) - start;
     const bool middle = f.beat >= start + length / 3 && f.beat < start + 2 * length / 3;
     for (size_t level = 0; level < 256; ++level) {
       s.all[level] += histogram[level];

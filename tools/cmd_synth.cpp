@@ -135,7 +135,7 @@ int runSong(int argc, char** argv) {
     app::renderSong(request, part);
     seconds = secondsSince(start);
     // Wall times of the phases as the calling thread saw them: the reverb
-    // starts once the voices of instruments 0-5 are done.
+    // starts once the voices of the instruments it hears are done.
     const double reverbStart = progress.began(synth::SongPhase::Reverb);
     const double reverb = progress.reverbSeconds();
     std::printf("before the reverb: %.3f s\n", reverbStart);

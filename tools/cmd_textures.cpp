@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "content/show_record.h"
 #include "platform/headless/headless.h"
 #include "player/gl.h"
 #include "player/passes.h"
@@ -111,26 +112,27 @@ int run(int argc, char** argv) {
 
   headless::setScreenSize(width, height);
   app::startUp({.first = app::Phase::Display, .last = app::Phase::Targets, .wait = false});
-  const int scene = show::precalculationScene();
+  timeline::SceneState state;
+  const int scene = show::precalculationScene(state);
 
   // The passes of the scene's list that only the precalculation step runs
   // draw the precalculated targets; each runs exactly as in that step, timed
   // to its completion.
-  const char* targetNames[3] = {"lens dirt", "texture generator", "text"};  // targets 0, 1, 2
   const bool progress = ::isatty(2) != 0;
   const int offset = timeline::passListOffset(scene);
-  for (int k = 1; k <= player::tables().passLists[offset]; ++k) {
-    const int pass = player::tables().passLists[offset + k];
+  for (int k = 0; k < passes::listLength(offset); ++k) {
+    const int pass = passes::listPass(offset, k);
     if (!passes::passRuns(pass, passes::Rule::Precalculation) || passes::passRuns(pass, passes::Rule::Frame)) continue;
     const int target = player::tables().passes[pass].targetPlus1 - 1;
-    if (progress) std::fprintf(stderr, "drawing pass %d (%s)...\n", pass, targetNames[target]);
+    const char* name = showrecord::kProgramNames[player::tables().passes[pass].program];
+    if (progress) std::fprintf(stderr, "drawing pass %d (%s)...\n", pass, name);
     gl::core11.finish();
     const auto start = std::chrono::steady_clock::now();
-    passes::runPass(pass, passes::Rule::Precalculation, 0.0f, scene);
+    passes::runPass(pass, passes::Rule::Precalculation, 0.0f, state);
     gl::core11.finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const passes::Size size = passes::currentTargetSize(target);
-    std::printf("pass %d (%s) %dx%d: %.17g s\n", pass, targetNames[target], size.width, size.height, seconds);
+    std::printf("pass %d (%s) %dx%d: %.17g s\n", pass, name, size.width, size.height, seconds);
   }
 
   const ChannelRange dirtRange[4] = {{0, .25f}, {0, .25f}, {0, .25f}, {0, 2}};

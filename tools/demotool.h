@@ -52,6 +52,9 @@ bool parseSize(const std::string& text, int& width, int& height);
 // Prints "demotool: <message>" on stderr and returns 1 (for `return fail(...)`).
 int fail(const std::string& message);
 
+// A number as the commands' messages write it (%g: 12, 22.5).
+std::string shortNumber(double value);
+
 // Output files are written whole or not at all: into a temporary file
 // beside the destination, renamed over it once complete, so that a failure
 // leaves no half-written file and an existing one is replaced in one step.

@@ -76,10 +76,10 @@ Renderer::Renderer(int width, int height) {
   app::startUp({.first = app::Phase::Display, .wait = false});
 }
 
-Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut) {
+Picture Renderer::render(float t, const StageDesc& stage, int* sceneOut, timeline::SceneState* stateOut) {
   // The uniforms that playing up to this scene would have left in each program.
   int scene = -1;
-  const int target = app::renderStage(t, stage.stage, &scene);
+  const int target = app::renderStage(t, stage.stage, &scene, stateOut);
   if (sceneOut) *sceneOut = scene;
   const passes::Size size = passes::currentTargetSize(target);
   if (stage.linear) return demotool::readImage(stage_view::drawThroughGrade(target, scene, t), 0, size.width, size.height);

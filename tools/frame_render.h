@@ -31,9 +31,10 @@ using Picture = demotool::Image;
 class Renderer {
  public:
   Renderer(int width, int height);
-  // Renders timeline time t (< 560) up to the end of `stage` and returns the
-  // picture, display-encoded. The scene's TrackValue slots stay evaluated at t.
-  Picture render(float t, const StageDesc& stage, int* sceneOut = nullptr);
+  // Renders timeline time t (before the end beat) up to the end of `stage`
+  // and returns the picture, display-encoded; `sceneOut` and `stateOut`
+  // (optional) get the scene and its evaluation at t.
+  Picture render(float t, const StageDesc& stage, int* sceneOut = nullptr, timeline::SceneState* stateOut = nullptr);
 };
 
 }  // namespace framerender

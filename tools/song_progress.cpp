@@ -3,13 +3,22 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <unistd.h>
 
 namespace demotool {
 
 namespace {
 
-const char* const kPhaseName[] = {"instruments 0-5", "reverb", "instruments 6-13 and conversion", "done"};
+// The render's phases: the instruments the reverb hears, the reverb, the dry
+// instruments with the conversion.
+const std::string kPhaseName[] = {
+    "instruments 0-" + std::to_string(synth::kReverbInstruments - 1),
+    "reverb",
+    "instruments " + std::to_string(synth::kReverbInstruments) + "-" + std::to_string(synth::kInstrumentCount - 1) +
+        " and conversion",
+    "done",
+};
 
 double threadCpuSeconds() {
   timespec t{};
@@ -53,7 +62,7 @@ void SongProgress::observe(synth::SongPhase phase, float fraction, void* context
   const int percent = static_cast<int>(whole * 100.0f);
   if (percent == self.shown_) return;
   self.shown_ = percent;
-  std::fprintf(stderr, "\r%s: %3d%% (%s)\033[K", self.label_, percent, kPhaseName[p]);
+  std::fprintf(stderr, "\r%s: %3d%% (%s)\033[K", self.label_, percent, kPhaseName[p].c_str());
   std::fflush(stderr);
 }
 

@@ -6,7 +6,7 @@
 // the scene drawn is neither the last one drawn nor the one after it, the
 // programs are given the values playing up to it would leave
 // (app::drawFrameAfter). In developer mode the end of the timeline does not end
-// the program: playback holds just before beat 560 until a key moves it.
+// the program: playback holds just before the end beat until a key moves it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ bool takeKey(Key& key) {
 
 constexpr float kSeekBeats = 4.0f;         // Left / Right
 // Where playback holds at the end of the timeline: the last 64th of a beat.
-constexpr float kLastBeat = timeline::kEndBeat - 1.0f / 64.0f;
+float lastBeat() { return timeline::endBeat() - 1.0f / 64.0f; }
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,17 +71,18 @@ void say(const char* format, double beat) {
 
 // --- shader rebuild -----------------------------------------------------------
 
-// Builds the 16 programs from the files under `dir`, compacted as the build
+// Builds the programs from the files under `dir`, compacted as the build
 // compacts them, and draws the precalculated textures again. All or nothing:
 // when any file is missing or any program fails to compile or link, every
 // new program is deleted, the logs are printed and the running programs stay.
 bool rebuildPrograms(const std::string& dir) {
   const auto start = Clock::now();
-  std::vector<std::string> texts(kStringCount);
-  const char* table[kStringCount];
-  for (int i = 0; i < kStringCount; ++i) {
+  const int stringCount = player::tables().stringCount;
+  std::vector<std::string> texts(static_cast<size_t>(stringCount));
+  std::vector<const char*> table(static_cast<size_t>(stringCount));
+  for (int i = 0; i < stringCount; ++i) {
     table[i] = player::tables().strings[i];
-    const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
+    const shader_compact::EmbeddedFile* file = app::shaderFileForString(i);
     if (!file) continue;
     std::string error;
     if (!shader_compact::storedText(dir, file->path, texts[i], error)) {
@@ -91,7 +92,7 @@ bool rebuildPrograms(const std::string& dir) {
     }
     table[i] = texts[i].c_str();
   }
-  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table);
+  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table.data());
   for (const programs::BuildFailure& f : failures)
     std::printf("dev: program %d does not build:\n%s\n", f.program, f.log.c_str());
   if (!failures.empty()) {
@@ -99,7 +100,7 @@ bool rebuildPrograms(const std::string& dir) {
     std::fflush(stdout);
     return false;
   }
-  std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", kProgramCount, dir.c_str(), msSince(start));
+  std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", player::tables().programCount, dir.c_str(), msSince(start));
   std::fflush(stdout);
   return true;
 }
@@ -118,7 +119,7 @@ struct Loop {
   float beatNow() const { return synth::beatsFromClock(synth::songClock()); }
 
   void seek(double beat, const char* why) {
-    beat = std::fmin(std::fmax(beat, 0.0), double(kLastBeat));
+    beat = std::fmin(std::fmax(beat, 0.0), double(lastBeat()));
     playFrom(songtime::startByte(beat, synth::kSongBytes));
     std::printf("dev: %s: beat %.3f\n", why, double(beatNow()));
     std::fflush(stdout);
@@ -129,7 +130,7 @@ struct Loop {
     const float t = beatNow();
     int scene = 0;
     float local = 0.0f;
-    if (!timeline::selectScene(t, scene, local)) scene = timeline::kSceneCount - 1;
+    if (!timeline::selectScene(t, scene, local)) scene = timeline::sceneCount() - 1;
     switch (key) {
       case Key::Pause:
         hold(!held());
@@ -140,7 +141,7 @@ struct Loop {
       case Key::Forward: seek(double(t) + kSeekBeats, "forward 4 beats"); break;
       case Key::PreviousScene: seek(player::tables().sceneStarts[scene > 0 ? scene - 1 : 0], "previous scene"); break;
       case Key::NextScene:
-        if (scene + 1 < timeline::kSceneCount)
+        if (scene + 1 < timeline::sceneCount())
           seek(player::tables().sceneStarts[scene + 1], "next scene");
         else
           say("dev: beat %.3f is in the last scene\n", double(t));
@@ -219,8 +220,8 @@ const char* defaultShaderDir() {
     Key key;
     while (takeKey(key)) loop.act(key);
     float t = loop.beatNow();
-    if (t >= timeline::kEndBeat) {
-      loop.seek(kLastBeat, "end of the show, holding (Home restarts, Escape quits)");
+    if (t >= timeline::endBeat()) {
+      loop.seek(lastBeat(), "end of the show, holding (Home restarts, Escape quits)");
       hold(true);
       t = loop.beatNow();
     }

@@ -85,11 +85,11 @@ bool parseSize(const char* text, int& width, int& height) {
   return true;
 }
 
-// Reads a beat in [0, 560).
+// Reads a beat from 0 to below the end beat.
 bool parseBeat(const char* text, float& beat) {
   char* end = nullptr;
   const float value = std::strtof(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0.0f && value < timeline::kEndBeat)) return false;
+  if (end == text || *end != '\0' || !(value >= 0.0f && value < timeline::endBeat())) return false;
   beat = value;
   return true;
 }
@@ -243,6 +243,7 @@ void startShow() {
 
 int main(int argc, char** argv) {
   state.launched = std::chrono::steady_clock::now();
+  app::loadContent();  // the tables give the end beat --start is checked against
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--windowed") == 0) {
@@ -267,7 +268,8 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
       if (!parseBeat(argv[++i], state.startBeat)) {
-        std::fprintf(stderr, "demo: --start wants a beat from 0 to below 560, got \"%s\"\n", argv[i]);
+        std::fprintf(stderr, "demo: --start wants a beat from 0 to below %g, got \"%s\"\n",
+                     double(timeline::endBeat()), argv[i]);
         return 2;
       }
     } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc) {
@@ -298,7 +300,6 @@ int main(int argc, char** argv) {
   hooks.beforeExit = &reportStats;
   sdl_layer::setHooks(hooks);
 
-  app::loadContent();
   if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
   linux_player::startShow();
   app::playShow();

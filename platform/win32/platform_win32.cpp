@@ -39,15 +39,12 @@ DEVMODEA makeDisplayMode() {
   return mode;
 }
 
-// The pixel-format request. The record this program descends from stored the
-// byte 32 at offsets 8 and 22, which as laid out are iPixelType and
-// cAccumAlphaBits: one byte short of cColorBits (9) and cDepthBits (23), which
-// is what a "32-bit colour, 32-bit depth" request looks like. Read literally
-// it asks for pixel type 32 (neither RGBA nor colour index) and a 32-bit
-// accumulation alpha, which can steer ChoosePixelFormat towards formats with an
-// accumulation buffer, i.e. towards unaccelerated ones. The show needs only a
-// double-buffered OpenGL RGBA format and never uses depth, stencil or
-// accumulation, so we ask for exactly that: RGBA with 32 colour bits.
+// The pixel-format request: a double-buffered OpenGL RGBA format with 32
+// colour bits. The show never uses depth, stencil or accumulation, so the
+// request names none: asking for an accumulation buffer can steer
+// ChoosePixelFormat towards unaccelerated formats. The bytes at offsets 9
+// (cColorBits) and 23 (cDepthBits) are the ones that carry "32-bit colour";
+// offsets 8 (iPixelType) and 22 (cAccumAlphaBits) stay RGBA and 0.
 constexpr PIXELFORMATDESCRIPTOR makePixelFormat() {
   PIXELFORMATDESCRIPTOR pfd{};
   pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);

@@ -13,6 +13,13 @@
 
 namespace {
 
+// Scene 0 with every track value 0: the bloom passes read none of them.
+const timeline::SceneState kNoTracks = [] {
+  timeline::SceneState state;
+  state.scene = 0;
+  return state;
+}();
+
 using chain::Image;
 
 // Textures of the pass graph that these tests fill or read.
@@ -46,7 +53,7 @@ class ChainBloom : public ::testing::Test {
   }
   // Passes 5 to 25: four levels of downsample and blur, then the composite.
   Image runChain() {
-    for (int pass = 5; pass <= 25; ++pass) passes::runPass(pass, passes::Rule::Frame, 0, 0);
+    for (int pass = 5; pass <= 25; ++pass) passes::runPass(pass, passes::Rule::Frame, 0, kNoTracks);
     return readBack(kCompositeTexture, width_, height_);
   }
   int width_ = 0, height_ = 0;
@@ -121,7 +128,7 @@ TEST_F(ChainBloom, DownsampleIsTheExactMeanInsideItsSource) {
       for (int ch = 0; ch < 4; ++ch)
         src.at(x, y)[ch] = (x == 36 || y == 22) ? poison : std::fmod(x * 0.37f + y * 1.91f + ch * 0.53f, 3.f) - 1;
   upload(kLensTexture, src);
-  passes::runPass(5, passes::Rule::Frame, 0, 0);
+  passes::runPass(5, passes::Rule::Frame, 0, kNoTracks);
   const Image out = readBack(kLevel1, 18, 11);
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 18; ++x)
@@ -157,7 +164,7 @@ TEST_F(ChainBloom, BlurImpulseResponse) {
     Image impulse(w, h);
     for (int ch = 0; ch < 4; ++ch) impulse.at(cx, cy)[ch] = 1;
     upload(b.input, impulse);
-    passes::runPass(b.pass, passes::Rule::Frame, 0, 0);
+    passes::runPass(b.pass, passes::Rule::Frame, 0, kNoTracks);
     const Image out = readBack(b.output, w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {

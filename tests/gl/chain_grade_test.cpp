@@ -171,7 +171,7 @@ TEST(ChainGrade, StageViewIsTheToneCurveOfEachTexel) {
   GL_PROC(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                                                  GL_TEXTURE_2D, source, 0);
 
-  const int kLastScene = timeline::kSceneCount - 1;
+  const int kLastScene = timeline::sceneCount() - 1;
   const struct {
     int target, scene;
   } kViews[] = {{3, 0}, {4, kLastScene}};

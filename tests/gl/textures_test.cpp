@@ -92,18 +92,19 @@ float at(const Image& image, int width, int x, int y, int channel) {
 
 constexpr int kMap = 1024, kText = 400;
 
-int preparePasses() {
-  static const int scene = [] {
+const timeline::SceneState& preparePasses() {
+  static const timeline::SceneState state = [] {
     testgl::ensureContext();
     programs::buildPrograms();
     passes::createRenderTargets(1280, 720);
     int s = 0;
     float local = 0;
     timeline::selectScene(0.0f, s, local);
-    timeline::evaluateScene(s, local, 1280, 720);
-    return s;
+    timeline::SceneState st;
+    timeline::evaluateScene(s, local, 1280, 720, st);
+    return st;
   }();
-  return scene;
+  return state;
 }
 
 // Material maps Z[0]..Z[5] as pass 1 draws them, kMap x kMap each.

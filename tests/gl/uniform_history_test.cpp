@@ -25,7 +25,7 @@ std::vector<float> animatedUniforms() {
     const GLuint program = programs::programName(k);
     for (int slot = 0; slot < kStringCount; ++slot) {
       bool animated = false;
-      for (int s = 0; s < timeline::kSceneCount && !animated; ++s)
+      for (int s = 0; s < timeline::sceneCount() && !animated; ++s)
         for (int j = 0; j < timeline::trackCount(s); ++j)
           animated = animated || timeline::sceneTrack(s, j).uniformSlot == slot;
       if (!animated) continue;
@@ -44,8 +44,9 @@ void playFreshTo(int scene) {
   programs::buildPrograms();
   for (int s = 0; s < scene; ++s) {
     const float start = showdata::sceneStarts[s];
-    timeline::evaluateScene(s, std::nextafter(showdata::sceneStarts[s + 1], start) - start, kWidth, kHeight);
-    uniform_history::uploadSceneUniforms(s);
+    timeline::SceneState state;
+    timeline::evaluateScene(s, std::nextafter(showdata::sceneStarts[s + 1], start) - start, kWidth, kHeight, state);
+    uniform_history::uploadSceneUniforms(state);
   }
 }
 
@@ -55,7 +56,7 @@ TEST(UniformHistory, JumpingBackGivesThePlayedValues) {
   playFreshTo(kTarget);
   const std::vector<float> played = animatedUniforms();
 
-  playFreshTo(timeline::kSceneCount);
+  playFreshTo(timeline::sceneCount());
   const std::vector<float> atTheEnd = animatedUniforms();
   ASSERT_NE(atTheEnd, played) << "the later scenes change nothing: the test would not see a stale value";
   uniform_history::restoreUniformHistory(kTarget, kWidth, kHeight);

@@ -14,6 +14,13 @@
 
 namespace {
 
+// An evaluated scene with every track value 0 (the pass graph reads only which tracks it has).
+timeline::SceneState stateOf(int scene) {
+  timeline::SceneState state;
+  state.scene = scene;
+  return state;
+}
+
 struct Call {
   std::string fn;
   std::string name;  // uniform name for uniform calls
@@ -160,8 +167,17 @@ std::vector<int> range(int from, int to) {
   return v;
 }
 
+// The player creates one texture per attachment into the storage the tables
+// give it: the texture count must be the attachments' sum.
+TEST(PassTables, OneTexturePerAttachment) {
+  const ShowTables& show = player::tables();
+  int attachments = 0;
+  for (int r = 0; r < show.targetCount; ++r) attachments += show.targets[r].attachments;
+  EXPECT_EQ(attachments, show.textureCount);
+}
+
 TEST_F(PassGraph, PrecalculationRunsEveryPassIntoATargetOnceWithTimeZero) {
-  passes::runPassList(kRingList, passes::Rule::Precalculation, 0.0f, 0);
+  passes::runPassList(kRingList, passes::Rule::Precalculation, 0.0f, stateOf(0));
   const auto recorded = recordedPasses();
   std::vector<int> ran;
   for (const auto& p : recorded) ran.push_back(passOf(p));
@@ -191,7 +207,7 @@ TEST_F(PassGraph, FrameRuleRunsTheTwentyFivePassesOfEachList) {
   const Case cases[] = {{kRingList, with({3, 4})}, {kTunnelList, with({28, 29})}, {kCityList, with({30, 4})}};
   for (const Case& c : cases) {
     calls.clear();
-    passes::runPassList(c.offset, passes::Rule::Frame, 12.5f, 0);
+    passes::runPassList(c.offset, passes::Rule::Frame, 12.5f, stateOf(0));
     std::vector<int> ran;
     for (const auto& p : recordedPasses()) {
       ran.push_back(passOf(p));
@@ -221,7 +237,7 @@ TEST_F(PassGraph, StagesEndWhereTheChainReachesThem) {
   };
   for (const Case& c : cases) {
     calls.clear();
-    const int target = passes::runPassListTo(c.offset, c.stage, 2.0f, 0);
+    const int target = passes::runPassListTo(c.offset, c.stage, 2.0f, stateOf(0));
     const auto recorded = recordedPasses();
     ASSERT_EQ(static_cast<int>(recorded.size()), c.passCount) << "stage " << static_cast<int>(c.stage);
     EXPECT_EQ(passOf(recorded.back()), c.lastPass) << "stage " << static_cast<int>(c.stage);
@@ -231,7 +247,7 @@ TEST_F(PassGraph, StagesEndWhereTheChainReachesThem) {
 
 // The twelve steps of a pass, by function name, with the uniform names.
 TEST_F(PassGraph, EachPassMakesItsCallsInTheFixedOrder) {
-  passes::runPassList(kCityList, passes::Rule::Frame, 3.0f, 5);
+  passes::runPassList(kCityList, passes::Rule::Frame, 3.0f, stateOf(5));
   const int tracks = timeline::trackCount(5);
   for (const auto& p : recordedPasses()) {
     const int pass = passOf(p);
@@ -267,7 +283,7 @@ TEST_F(PassGraph, EachPassMakesItsCallsInTheFixedOrder) {
 }
 
 TEST_F(PassGraph, CompositeBindsSixInputsWithTheLensDirtLast) {
-  passes::runPass(25, passes::Rule::Frame, 1.0f, 0);
+  passes::runPass(25, passes::Rule::Frame, 1.0f, stateOf(0));
   std::vector<std::pair<int, std::string>> bound;  // (unit, sampler name) per input
   int unit = -1;
   GLuint texture = 0;
@@ -286,7 +302,7 @@ TEST_F(PassGraph, CompositeBindsSixInputsWithTheLensDirtLast) {
 }
 
 TEST_F(PassGraph, OnlyTheWindowPassSkipsDrawBuffersAndUsesTheScreenSize) {
-  passes::runPass(27, passes::Rule::Frame, 1.0f, 0);
+  passes::runPass(27, passes::Rule::Frame, 1.0f, stateOf(0));
   for (const Call& c : calls) EXPECT_NE(c.fn, "glDrawBuffers");
   bool sawViewport = false;
   for (const Call& c : calls)
@@ -296,7 +312,7 @@ TEST_F(PassGraph, OnlyTheWindowPassSkipsDrawBuffersAndUsesTheScreenSize) {
     }
   EXPECT_TRUE(sawViewport);
   calls.clear();
-  passes::runPass(26, passes::Rule::Frame, 1.0f, 0);
+  passes::runPass(26, passes::Rule::Frame, 1.0f, stateOf(0));
   int drawBuffers = 0;
   for (const Call& c : calls) drawBuffers += c.fn == "glDrawBuffers";
   EXPECT_EQ(drawBuffers, 1);
@@ -322,7 +338,7 @@ TEST_F(PassGraph, TargetsAreCreatedWithTheSizeRuleAndClampOnlyPerFrame) {
 
   // Y carries the truncated sizes.
   calls.clear();
-  for (int pass : {5, 10, 15, 20}) passes::runPass(pass, passes::Rule::Frame, 0.0f, 0);
+  for (int pass : {5, 10, 15, 20}) passes::runPass(pass, passes::Rule::Frame, 0.0f, stateOf(0));
   std::vector<double> widths;
   for (const Call& c : calls)
     if (c.fn == "glUniform2f" && c.name == "Y") widths.push_back(c.args[0]);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/content.h"
 #include "content/strings.h"
 #include "player/shader_files.h"
 
@@ -62,17 +63,18 @@ TEST(ShaderCompact, Rules) {
 }
 
 TEST(ShaderCompact, EveryEmbeddedFileIsAStringTableEntry) {
+  const shader_compact::EmbeddedFiles files{content::shaderFiles, content::shaderFileCount};
   int found = 0;
   for (int i = 0; i < kStringCount; ++i)
-    if (shader_compact::fileForString(i)) ++found;
-  EXPECT_EQ(found, shader_compact::kEmbeddedFileCount);
-  EXPECT_STREQ(shader_compact::fileForString(0)->path, "common/header.glsl");
-  EXPECT_EQ(shader_compact::fileForString(4), nullptr);  // a one-line literal
+    if (shader_compact::fileForString(files, i)) ++found;
+  EXPECT_EQ(found, content::shaderFileCount);
+  EXPECT_STREQ(shader_compact::fileForString(files, 0)->path, "common/header.glsl");
+  EXPECT_EQ(shader_compact::fileForString(files, 4), nullptr);  // a one-line literal
 }
 
-// The table is written by hand: each entry must pair a path with the text the
-// build made from that file, or the developer mode reloads a program from the
-// wrong file.
+// Each entry of the generated table must pair a path with the text the build
+// made from that file, or the developer mode reloads a program from the wrong
+// file.
 TEST(ShaderCompact, EachTableEntryPairsAFileWithItsText) {
   const auto read = [](const std::string& path, std::string& text) {
     std::ifstream in(DEMO_SOURCE_DIR "/shaders/" + path, std::ios::binary);
@@ -81,7 +83,8 @@ TEST(ShaderCompact, EachTableEntryPairsAFileWithItsText) {
     text = buffer.str();
     return static_cast<bool>(in);
   };
-  for (const auto& file : shader_compact::embeddedFiles) {
+  for (int k = 0; k < content::shaderFileCount; ++k) {
+    const shader_compact::EmbeddedFile& file = content::shaderFiles[k];
     std::string text, source, failed;
     ASSERT_TRUE(read(file.path, text)) << file.path;
     ASSERT_TRUE(shader_compact::expandIncludes(text, read, source, failed)) << file.path << ": " << failed;

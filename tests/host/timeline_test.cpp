@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/show_record.h"
 #include "content/strings.h"
 #include "content/timeline_data.h"
 #include "player/timeline.h"
@@ -113,8 +114,9 @@ TEST(TimelineCamera, FieldOfViewPair) {
 }
 
 TEST(TimelineEvaluate, CameraAndSlotsOfTheOpeningScene) {
-  timeline::evaluateScene(0, 0.0f, 1280, 720);
-  const float* m = timeline::cameraMatrix;
+  timeline::SceneState state;
+  timeline::evaluateScene(0, 0.0f, 1280, 720, state);
+  const float* m = state.cameraMatrix;
   float rotation[16];
   timeline::rotationMatrix(0.6875f, 0.0f, 0.0f, rotation);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(m[i], rotation[i]) << "m" << i;
@@ -124,30 +126,31 @@ TEST(TimelineEvaluate, CameraAndSlotsOfTheOpeningScene) {
   EXPECT_EQ(m[15], 1.0f);
   float fov[2];
   timeline::fieldOfViewPair(0.2578125f, 1280, 720, fov);
-  EXPECT_EQ(timeline::fieldOfView[0], fov[0]);
-  EXPECT_EQ(timeline::fieldOfView[1], fov[1]);
+  EXPECT_EQ(state.fieldOfView[0], fov[0]);
+  EXPECT_EQ(state.fieldOfView[1], fov[1]);
   // Slot j holds track j: position, rotation, fov, AC (1 before its first key at 3.5), ...
-  EXPECT_EQ(timeline::trackValues[0][2], -80.0f);
-  EXPECT_EQ(timeline::trackValues[1][0], 0.6875f);
-  EXPECT_EQ(timeline::trackValues[2][0], 0.2578125f);
-  EXPECT_EQ(timeline::trackValues[3][0], 1.0f);
-  EXPECT_EQ(timeline::trackValues[7][0], 0.0f);
+  EXPECT_EQ(state.trackValues[0][2], -80.0f);
+  EXPECT_EQ(state.trackValues[1][0], 0.6875f);
+  EXPECT_EQ(state.trackValues[2][0], 0.2578125f);
+  EXPECT_EQ(state.trackValues[3][0], 1.0f);
+  EXPECT_EQ(state.trackValues[7][0], 0.0f);
 
   // The end of scene 0: the pitch has reached its second key.
-  timeline::evaluateScene(0, 22.0f, 1280, 720);
+  timeline::evaluateScene(0, 22.0f, 1280, 720, state);
   timeline::rotationMatrix(0.150390625f, 0.0f, 0.0f, rotation);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(m[i], rotation[i]) << "m" << i;
-  EXPECT_EQ(timeline::trackValues[5][0], -0.5f);  // AO
+  EXPECT_EQ(state.trackValues[5][0], -0.5f);  // AO
 }
 
 TEST(TimelineEvaluate, LaterSceneLeavesLongerSlotsTails) {
-  timeline::evaluateScene(0, 0.0f, 1280, 720);  // slot 0: position (0, 1.796875, -80)
-  timeline::evaluateScene(1, 30.0f, 1280, 720);  // slot 0: AR, one component
-  EXPECT_EQ(timeline::trackValues[0][0], 0.0f);
-  EXPECT_EQ(timeline::trackValues[0][1], 1.796875f);
-  EXPECT_EQ(timeline::trackValues[0][2], -80.0f);
-  EXPECT_EQ(timeline::trackValues[4][0], 40.0f);  // AK's flash at local time 30
-  EXPECT_FLOAT_EQ(timeline::trackValues[5][2], 31.5f * 30.0f / 38.0f);
+  timeline::SceneState state;  // one state, evaluated twice
+  timeline::evaluateScene(0, 0.0f, 1280, 720, state);  // slot 0: position (0, 1.796875, -80)
+  timeline::evaluateScene(1, 30.0f, 1280, 720, state);  // slot 0: AR, one component
+  EXPECT_EQ(state.trackValues[0][0], 0.0f);
+  EXPECT_EQ(state.trackValues[0][1], 1.796875f);
+  EXPECT_EQ(state.trackValues[0][2], -80.0f);
+  EXPECT_EQ(state.trackValues[4][0], 40.0f);  // AK's flash at local time 30
+  EXPECT_FLOAT_EQ(state.trackValues[5][2], 31.5f * 30.0f / 38.0f);
 }
 
 // Splits "position 2/2/2; AC 1" into (name, key counts) rows.
@@ -209,8 +212,9 @@ TEST(TimelineShape, ScenesTracksAndKeyCounts) {
       {24, 488, 0, "position 2/2/2; rotation 2/2/2; fov 1; AC 1; AD 1; AO 1; AT 1; AP 1"},
       {25, 504, 0, "position 3/3/3; rotation 3/3/3; fov 1; AC 4; AD 1; AO 1; AT 2; AP 3"},
   };
-  ASSERT_EQ(std::size(table), static_cast<size_t>(timeline::kSceneCount));
-  EXPECT_EQ(showdata::sceneStarts[timeline::kSceneCount], timeline::kEndBeat);
+  ASSERT_EQ(std::size(table), static_cast<size_t>(timeline::sceneCount()));
+  EXPECT_EQ(showdata::sceneStarts[timeline::sceneCount()], timeline::endBeat());
+  EXPECT_EQ(timeline::endBeat(), 560.0f);
 
   int firstTrack = 0;
   for (const Scene& s : table) {
@@ -305,6 +309,12 @@ TEST(TimelineShape, GivenScenesKeys) {
           AT 0: 0 (ease)
           AP 0: 0 (ease))"},
   };
+  // The record names the same scenes as given.
+  std::vector<int> recorded, listed;
+  for (int s = 0; s < showrecord::kSceneCount; ++s)
+    if (showrecord::kScenes[s].fixedKeys) recorded.push_back(s);
+  for (const Given& g : given) listed.push_back(g.scene);
+  EXPECT_EQ(recorded, listed);
   for (const Given& g : given) {
     SCOPED_TRACE(::testing::Message() << "scene " << g.scene);
     auto expected = std::make_unique<keys::PackedShow>(keys::packShow(g.keys));
@@ -332,6 +342,29 @@ TEST(TimelineShape, GivenScenesKeys) {
   EXPECT_EQ(showdata::keyTable[timeline::sceneTrack(1, 2).keys[0] + 1], 0x40014183u);
 }
 
+// The show record's text pages are the pages the scenes' text-page tracks
+// show over the whole scene, and no other scene has such a track.
+TEST(ShowRecord, TextPagesAsTheKeysShowThem) {
+  for (int s = 0; s < showrecord::kSceneCount; ++s) {
+    SCOPED_TRACE(::testing::Message() << "scene " << s);
+    int track = -1;
+    for (int j = 0; j < timeline::trackCount(s); ++j)
+      if (timeline::sceneTrack(s, j).uniformSlot == showrecord::kTextPageSlot) track = j;
+    const int page = showrecord::kScenes[s].textPage;
+    if (page < 0) {
+      EXPECT_EQ(track, -1);
+      continue;
+    }
+    ASSERT_GE(track, 0);
+    const float length = showrecord::sceneStart(s + 1) - showrecord::sceneStart(s);
+    for (float u = 0; u < length; u += 0.25f) {
+      float v[4] = {};
+      tracks::evaluateTrack(showdata::keyTable, timeline::sceneTrack(s, track), u, v);
+      EXPECT_EQ(int(v[0]), page) << "at local beat " << u;
+    }
+  }
+}
+
 // Every camera stays in the open part of its scene's world at every sixteenth
 // of a beat: the distances are the bounds of the scene shaders' geometry.
 TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
@@ -342,7 +375,8 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
   constexpr double kLaneTube = 2.5;       // no vehicle leaves this radius around its lane
   constexpr double kRingRadius = 33.0;    // the tower zone of the ring
   constexpr double kRingTowers = 20.0;    // the tallest tower
-  for (int scene = 0; scene < timeline::kSceneCount; ++scene) {
+  timeline::SceneState state;
+  for (int scene = 0; scene < timeline::sceneCount(); ++scene) {
     const int list = timeline::passListOffset(scene);
     // Slot index of a uniform's track in this scene, or -1.
     auto track = [&](const char* name) {
@@ -353,8 +387,8 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
     const int as = track("AS"), ar = track("AR"), at = track("AT"), ap = track("AP");
     const float length = showdata::sceneStarts[scene + 1] - showdata::sceneStarts[scene];
     for (float u = 0.0f; u < length; u += 0.0625f) {
-      timeline::evaluateScene(scene, u, 1280, 720);
-      const double x = timeline::cameraMatrix[12], y = timeline::cameraMatrix[13], z = timeline::cameraMatrix[14];
+      timeline::evaluateScene(scene, u, 1280, 720, state);
+      const double x = state.cameraMatrix[12], y = state.cameraMatrix[13], z = state.cameraMatrix[14];
       SCOPED_TRACE(::testing::Message() << "scene " << scene << " at " << u << ": camera (" << x << ", " << y
                                         << ", " << z << ")");
       if (list == 29) {  // tunnel
@@ -363,8 +397,8 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
         ASSERT_LT(y, kLampBottom);
         // Crafts (a quarter of a world unit per craft unit) trail their tails
         // 50 units behind the nose: behind a nose keep clear of their lines.
-        const double formation = timeline::trackValues[ar][0];
-        const double nose = timeline::trackValues[as][0] * 0.25 + 0.5;
+        const double formation = state.trackValues[ar][0];
+        const double nose = state.trackValues[as][0] * 0.25 + 0.5;
         if (formation != 0 && z < nose) {
           const double line = formation > 1 ? 1.5 : 0.0;  // a pair 1.5 from the axis, else on it
           ASSERT_GT(std::fabs(std::hypot(x, y) - line), 1.0);
@@ -378,8 +412,8 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
         const double cell = std::fabs(across - 40.0 * std::floor(across / 40.0 + 0.5));
         // Buildings stand from 1 to 9 across from a street's centre line.
         if (y < kRoofs) ASSERT_TRUE(cell < 1.0 || cell > 9.0) << "across the street: " << cell;
-        const double mood = timeline::trackValues[at][0];
-        const double crafts = timeline::trackValues[as][0];
+        const double mood = state.trackValues[at][0];
+        const double crafts = state.trackValues[as][0];
         if (crafts == 0) {
           // Traffic lanes along the two axes at 4, 12 and 20, sunk as the mood passes .75.
           const double s = std::clamp(mood * 4 - 3, 0.0, 1.0);
@@ -390,7 +424,7 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
         } else {
           // The pair flies 2 above the street at x = 0, pitched about (y 0, z -220):
           // keep 2 from its line behind the noses, where the tails are.
-          const double pitch = timeline::trackValues[ar][0], size = timeline::trackValues[ap][0];
+          const double pitch = state.trackValues[ar][0], size = state.trackValues[ap][0];
           const double zz = z + 220, c = std::cos(pitch), s2 = std::sin(pitch);
           const double along = c * zz + s2 * y - 220 - crafts, up = c * y - s2 * zz - 2;
           if (along < 1.5 * size) ASSERT_GT(std::hypot(x, up), 2.0);
@@ -398,7 +432,7 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
       } else {  // ring
         ASSERT_GT(y, 0.5);
         ASSERT_TRUE(std::hypot(x, z) > kRingRadius || y > kRingTowers);
-        if (timeline::trackValues[ap][0] != 0) ASSERT_GT(std::hypot(x, z), 12.0) << "the rising crafts";
+        if (state.trackValues[ap][0] != 0) ASSERT_GT(std::hypot(x, z), 12.0) << "the rising crafts";
       }
     }
   }

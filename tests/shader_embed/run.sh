@@ -1,8 +1,10 @@
 #!/bin/bash
 # Runs the shader generator on the small trees in fixtures/: the good tree must
-# give expected.txt byte for byte (parts expanded where included and never
-# stored alone, files in (group, name) order, other files ignored) and leave an
-# unchanged output untouched, so that the build recompiles nothing; every
+# give expected.txt (the texts), expected_h.txt (their declarations) and
+# expected_files.txt (the file table) byte for byte (parts expanded where
+# included and never stored alone, files in (group, name) order, other files
+# ignored) and leave unchanged outputs untouched, so that the build recompiles
+# nothing; every
 # faulty tree must end with a non-zero code and one line naming the file, and
 # leave the output as it was: absent, or the previous file, with no temporary
 # file beside it.
@@ -14,18 +16,26 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# gen TREE TEXTS: the generator with the declarations and the file table beside the texts.
+gen() { "$GEN" "$1" "$2" "$(dirname "$2")/shader_text.h" "$(dirname "$2")/shader_files.cpp"; }
 
 out=$TMP/generated/shader_text.cpp  # its folder does not exist yet
-if ! "$GEN" "$HERE/fixtures/good" "$out"; then
+if ! gen "$HERE/fixtures/good" "$out"; then
   fail "good: non-zero exit"
-elif ! cmp "$HERE/expected.txt" "$out"; then
-  diff "$HERE/expected.txt" "$out"
-  fail "good: output differs from expected.txt"
+else
+  for pair in expected.txt:shader_text.cpp expected_h.txt:shader_text.h expected_files.txt:shader_files.cpp; do
+    if ! cmp "$HERE/${pair%%:*}" "$TMP/generated/${pair#*:}"; then
+      diff "$HERE/${pair%%:*}" "$TMP/generated/${pair#*:}"
+      fail "good: ${pair#*:} differs from ${pair%%:*}"
+    fi
+  done
 fi
-touch -d '2001-01-01 00:00' "$out"
+touch -d '2001-01-01 00:00' "$TMP"/generated/*
 before=$(stat -c %Y "$out")
-"$GEN" "$HERE/fixtures/good" "$out" || fail "good, second run: non-zero exit"
-[ "$(stat -c %Y "$out")" = "$before" ] || fail "good, second run: the unchanged output was rewritten"
+gen "$HERE/fixtures/good" "$out" || fail "good, second run: non-zero exit"
+for f in "$TMP"/generated/*; do
+  [ "$(stat -c %Y "$f")" = "$before" ] || fail "good, second run: the unchanged $(basename "$f") was rewritten"
+done
 
 # One case per line: the fixture, a tab, the words the message must contain.
 while IFS=$'\t' read -r fixture words; do
@@ -36,7 +46,7 @@ while IFS=$'\t' read -r fixture words; do
       cp "$out" "$target"
       touch -d '2001-01-01 00:00' "$target"
     fi
-    "$GEN" "$HERE/fixtures/$fixture" "$target" 2>"$TMP/stderr" >/dev/null
+    gen "$HERE/fixtures/$fixture" "$target" 2>"$TMP/stderr" >/dev/null
     code=$?
     message=$(cat "$TMP/stderr")
     [ $code -ne 0 ] || fail "$fixture ($previous output): exit 0"

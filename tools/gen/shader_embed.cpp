@@ -1,13 +1,16 @@
-// shader_embed: writes the shader texts the show stores as one C++ file.
+// shader_embed: writes the shader texts the show stores as C++ files.
 //
-// usage: shader_embed <shaders dir> <output .cpp>
+// usage: shader_embed <shaders dir> <texts .cpp> <declarations .h> <file table .cpp>
 //
 // Every <shaders dir>/<group>/<name>.glsl, in order of (group, name), becomes
-// `extern const char shader_<group>_<name>[] = R"GLSL(<text>)GLSL";` where
-// <text> is the file with its include lines expanded and compacted by
-// player/shader_compact.cpp, the same functions the developer mode uses to
-// rebuild the programs from the files. Files in deeper folders are parts,
-// stored only where they are included. The output file is rewritten only when
+// `extern const char shader_<group>_<name>[] = R"GLSL(<text>)GLSL";` in the
+// texts file, where <text> is the file with its include lines expanded and
+// compacted by player/shader_compact.cpp, the same functions the developer
+// mode uses to rebuild the programs from the files. Files in deeper folders
+// are parts, stored only where they are included. The declarations header
+// declares those arrays for the content's StringTable; the file table pairs
+// each with its path (content::shaderFiles, content/content.h), for the
+// developer mode's rebuild from the files. Each output is rewritten only when
 // its content changes, so an unchanged text recompiles nothing.
 //
 // Exit 0 on success; 1, with one line naming the file and the fault and the
@@ -75,19 +78,26 @@ bool writeIfChanged(const fs::path& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: shader_embed <shaders dir> <output .cpp>\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: shader_embed <shaders dir> <texts .cpp> <declarations .h> <file table .cpp>\n");
     return 2;
   }
   const fs::path dir = argv[1];
   const fs::path output = argv[2];
+  const fs::path declarationsPath = argv[3];
+  const fs::path tablePath = argv[4];
   std::error_code listError;
   const auto files = shaderFiles(dir, listError);
   if (listError) {
     std::fprintf(stderr, "shader_embed: %s: %s\n", dir.string().c_str(), listError.message().c_str());
     return 1;
   }
-  std::string content = "// Generated from shaders/*.glsl by tools/gen/shader_embed.cpp. Do not edit.\n";
+  const std::string generated = "// Generated from shaders/*.glsl by tools/gen/shader_embed.cpp. Do not edit.\n";
+  std::string content = generated;
+  std::string declarations = generated + "#pragma once\n\n";
+  std::string table = generated + "#include \"" + declarationsPath.filename().string() +
+                      "\"\n#include \"content/content.h\"\n\nnamespace content {\n\n"
+                      "extern const shader_compact::EmbeddedFile shaderFiles[] = {\n";
   for (const auto& [group, name] : files) {
     const std::string rel = group + "/" + name;
     std::string text, error;
@@ -97,10 +107,16 @@ int main(int argc, char** argv) {
     }
     const std::string symbol = "shader_" + group + "_" + fs::path(name).stem().string();
     content += "extern const char " + symbol + "[] = R\"GLSL(" + text + ")GLSL\";\n";
+    declarations += "extern const char " + symbol + "[];\n";
+    table += "    {\"" + rel + "\", " + symbol + "},\n";
   }
-  if (!writeIfChanged(output, content)) {
-    std::fprintf(stderr, "shader_embed: cannot write %s\n", output.string().c_str());
-    return 1;
+  table += "};\nextern const int shaderFileCount = " + std::to_string(files.size()) + ";\n\n}  // namespace content\n";
+  for (const auto& [path, text] : {std::pair<const fs::path&, const std::string&>{output, content},
+                                   {declarationsPath, declarations}, {tablePath, table}}) {
+    if (!writeIfChanged(path, text)) {
+      std::fprintf(stderr, "shader_embed: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -137,6 +137,12 @@ int fail(const std::string& message) {
   return 1;
 }
 
+std::string shortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 namespace {
 
 std::string folderOf(const std::string& path) {
