@@ -34,4 +34,6 @@ std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings) 
   return failures;
 }
 
+void redrawTextures() { show::runPrecalculation(); }
+
 }  // namespace app

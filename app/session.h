@@ -34,4 +34,8 @@ uniform_history::Position drawFrameAfter(int lastScene, float beat);
 // each failed program with its GL log.
 std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings);
 
+// Draws the precalculated textures again from the tables in use (after the
+// text grid changed).
+void redrawTextures();
+
 }  // namespace app
