@@ -116,10 +116,11 @@ std::string firstError(const std::string& log, const std::string& link, const st
 // Compiles and loads the score library; fills `song` or gives the reason.
 bool buildSong(const Sources& sources, OwnedSong& song, std::string& why, double& compileSeconds) {
   const auto start = Clock::now();
-  char pattern[] = "/tmp/demo-live-XXXXXX";
   static std::string dir;  // one folder per run, reused by every reload
   if (dir.empty()) {
-    if (!mkdtemp(pattern)) return why = "cannot make a temporary folder", false;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/demo-live-XXXXXX";
+    if (!mkdtemp(pattern.data())) return why = "cannot make a temporary folder in " + pattern, false;
     dir = pattern;
   }
   // The score's includes name "content/...": a link named content/ to the
@@ -163,6 +164,7 @@ bool buildSong(const Sources& sources, OwnedSong& song, std::string& why, double
                            "-Wl,-Bsymbolic", "-o", library, entry});
   const int status = run(args, log);
   compileSeconds = secondsSince(start);
+  unlink(entry.c_str());
   if (status != 0) {
     const std::string error = firstError(log, link, real);
     why = (error.empty() ? "the score does not compile" : error) + " (compiler log: " + log + ")";
