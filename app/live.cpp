@@ -378,7 +378,7 @@ std::string sceneName(int scene) {
   const size_t first = name.find_first_not_of(' ');
   name = first == std::string::npos ? "" : name.substr(first);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.size() > 48) name = name.substr(0, 45) + "...";
+  if (name.size() > 72) name = name.substr(0, 69) + "...";
   return name;
 }
 

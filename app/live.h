@@ -79,9 +79,10 @@ Outcome reloadKeys(const std::string& file);
 
 // Packs the text pages of `file` (content/font_text.cpp) with the show's font
 // and, when they pack, makes them the text grid the player uploads. The text
-// texture is drawn in the precalculation step: the caller runs it again
-// (app::redrawTextures).
+// texture is drawn in the precalculation step: the caller draws it again
+// (app::redrawTarget(kTextTarget)).
 Outcome reloadText(const std::string& file);
+constexpr int kTextTarget = 2;  // the text pages' render target (content/passes.cpp)
 
 // The scene's name: the comment of its `scene` line in the authored keys in
 // use (after any "beats A to B:" prefix, up to the first comma or full

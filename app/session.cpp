@@ -4,6 +4,7 @@
 #include "player/platform.h"
 #include "player/show.h"
 #include "player/timeline.h"
+#include "synth/synth.h"
 
 namespace app {
 
@@ -34,6 +35,19 @@ std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings) 
   return failures;
 }
 
-void redrawTextures() { show::runPrecalculation(); }
+void redrawTarget(int target) {
+  synth::setFpuDefaultState();  // the timeline's extended-precision arithmetic
+  int scene = 0;
+  float local = 0.0f;
+  if (!timeline::selectScene(0.0f, scene, local)) return;
+  timeline::evaluateScene(scene, local, platform::screenWidth(), platform::screenHeight());
+  const int offset = timeline::passListOffset(scene);
+  const ShowTables& t = player::tables();
+  for (int k = 1; k <= t.passLists[offset]; ++k) {
+    const int pass = t.passLists[offset + k];
+    if (t.passes[pass].targetPlus1 - 1 == target && passes::passRuns(pass, passes::Rule::Precalculation))
+      passes::runPass(pass, passes::Rule::Precalculation, 0.0f, scene);
+  }
+}
 
 }  // namespace app

@@ -34,8 +34,9 @@ uniform_history::Position drawFrameAfter(int lastScene, float beat);
 // each failed program with its GL log.
 std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings);
 
-// Draws the precalculated textures again from the tables in use (after the
-// text grid changed).
-void redrawTextures();
+// Draws precalculated target `target` again from the tables in use, with
+// the passes and uniforms of the start-up's precalculation step (after the
+// text grid changed: target 2, the text pages).
+void redrawTarget(int target);
 
 }  // namespace app

@@ -3,13 +3,14 @@
 //   KeysReload     read content/keys.cpp, pack the authored keys, check the
 //                  shapes, install the tables
 //   TextReload     read content/font_text.cpp, pack the pages, install the
-//                  grid and draw the precalculated textures again
+//                  grid and draw the text pages' texture again
 //   ShaderRebuild  read and compact every shader file, build the 16 programs
 //                  and draw the precalculated textures again (the R key)
 //   ScoreReload    compile the score library, load it, render the new song
 //                  (one iteration; counters give the compile and the render)
 // The sources are the tree this program was built from; every reload puts
 // the same content back, so the show's tables and song stay the same.
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,6 +39,7 @@ void prepare() {
   static const bool ready = [] {
     app::loadContent();
     app::startUp({.first = app::Phase::Display, .last = app::Phase::Precalculation, .wait = false});
+    glFinish();
     return true;
   }();
   (void)ready;
@@ -57,7 +59,8 @@ void TextReload(benchmark::State& state) {
   for (auto _ : state) {
     const app::live::Outcome outcome = app::live::reloadText(sources().content + "/font_text.cpp");
     if (!outcome.ok) state.SkipWithError(outcome.message.c_str());
-    app::redrawTextures();
+    app::redrawTarget(app::live::kTextTarget);
+    glFinish();
   }
 }
 BENCHMARK(TextReload)->Unit(benchmark::kMillisecond);
@@ -79,6 +82,7 @@ void ShaderRebuild(benchmark::State& state) {
       table[i] = texts[i].c_str();
     }
     if (!app::rebuildPrograms(table).empty()) state.SkipWithError("a program does not build");
+    glFinish();
   }
 }
 BENCHMARK(ShaderRebuild)->Unit(benchmark::kMillisecond);
