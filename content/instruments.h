@@ -16,63 +16,79 @@ namespace synth {
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Instruments 0-5 feed the reverb; 6-13 are mixed after it and stay dry.
+// Each row is named by its number and name in the show record
+// (content/show_record.h, kInstruments), which also gives its role.
 inline constexpr Instrument InstrumentTable[kInstrumentCount] = {
     // layers, partials/layer, randomBase, layerSpread,
     //   decayRange, decayBase, harmonicity, spectralSlope, detune,
     //   edgeAPivot, edgeBPivot, edgeASlope, edgeBSlope, edgeAGlide, edgeBGlide,
     //   saturation, noteFrames, releaseSlope, attackSlope, volume
+    // 0: riff
     {17, 27, 11, 70,
      -0.23996937f, 0.8500311f, 1.0f, -1.0f, 0.0078125f,
      48.0f, 64.0f, 0.125f, -0.03125f, 0.03125f, 0.03125f,
      8.0f, 131072, 0.0f, 0.006298544f, 2048.0f},
+    // 1: stab
     {77, 12, 57, 0,
      1.0f, 0.0f, 0.0f, 0.0f, 5.0f,
      64.0f, 0.0f, 0.0078125f, 0.0f, 0.0f, 0.0f,
      3.5f, 65536, -9.1552734e-05f, kInf, 2048.0f},
+    // 2: pluck
     {5, 38, 53, 45,
      0.00935106f, 0.16823095f, -0.5f, -2.7499747f, 0.0f,
      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      64.0f, 65536, 0.0f, kInf, 2048.0f},
+    // 3: crash
     {6, 50, 45, 36,
      -1.0f, 1.0f, 1.0f, -0.5f, 62.0f,
      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      1.0000523f, 65536, -2.0f, kInf, 512.0f},
+    // 4: impact
     {90, 86, 88, 87,
      0.0f, 1.0f, 0.0f, 0.0f, 32.0f,
      40.334915f, 64.0f, 2.0f, -0.0625f, 0.00048828125f, 0.00074768066f,
      0.5f, 131072, -4.2535296e+37f, kInf, 16384.0f},
+    // 5: buzz
     {100, 1, 82, 100,
      0.0f, 1.0f, 1.0f, 0.0f, 0.0f,
      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      1.0000223f, 65536, -6.0834385e+37f, 2.2675737e-05f, 128.0f},
+    // 6: kick
     {100, 11, 58, 21,
      0.0f, 1.0f, 1.0f, 1.0f, 26.0f,
      120.0f, 32.5f, 0.0028342868f, -0.11056211f, 0.0f, 0.006929249f,
      1.0000976f, 65536, -4.338323e+37f, 0.05668871f, 1024.0f},
+    // 7: snare
     {62, 98, 8, 79,
      0.39231122f, 0.29001182f, 0.0f, 0.25f, 48.0f,
      0.0f, 53.0f, 2.0f, -0.09716797f, 0.0f, 0.00036239624f,
      1.0f, 65536, 0.0f, kInf, 1152.0f},
+    // 8: closed hat
     {14, 40, 87, 63,
      0.050021663f, 0.0f, 0.0f, -0.25f, 13.0f,
      64.0f, 0.0f, 0.03125f, 0.0f, 0.0f, 0.0f,
      1.0000935f, 65536, 0.0f, kInf, 256.0f},
+    // 9: open hat
     {9, 100, 30, 41,
      -0.77942276f, 1.0f, 0.009420395f, 0.0f, 38.92383f,
      23.875f, 0.0f, 0.125f, 0.0f, 0.0f, 0.0f,
      0.5f, 65536, -2.0f, 2.0f, 8192.0f},
+    // 10: metal
     {3, 100, 48, 83,
      0.100003704f, 0.0f, 0.0f, -0.125f, 8.042327f,
      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      1.000068f, 65536, 0.0f, kInf, 2048.0f},
+    // 11: swish
     {45, 64, 87, 43,
      0.3000316f, 0.080002464f, 0.7000388f, -1.25f, 33.904392f,
      60.005836f, 0.0f, 0.026988385f, 0.0f, 0.0f, 0.0f,
      59.26605f, 65536, -0.0001546379f, 0.00027422918f, 8192.0f},
+    // 12: sub
     {8, 12, 6, 26,
      0.0f, 1.0f, 0.9600514f, -2.7499294f, 0.0f,
      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
      2.5f, 131072, -0.00019509927f, 0.00078457623f, 2816.0f},
+    // 13: pad
     {29, 56, 48, 45,
      0.0f, 1.0f, 1.0f, -0.32743806f, 0.375f,
      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,

@@ -471,6 +471,13 @@ constexpr bool everySceneHasAKind() {
 }
 static_assert(everySceneHasAKind(), "every scene line names its kind: ring, tunnel or city");
 
+constexpr bool kindsAsRecorded() {
+  for (int s = 0; s < kPacked.sceneCount; ++s)
+    if (kPacked.scenePassList[s] != showrecord::passListOf(showrecord::kScenes[s].world)) return false;
+  return true;
+}
+static_assert(kindsAsRecorded(), "each scene line names the world the show record gives the scene");
+
 // The scenes' track ranges and pass lists, as the packer placed them.
 struct SceneTables {
   SceneTracks tracks[showdata::kSceneCount];

@@ -2,10 +2,21 @@
 
 namespace showdata {
 
-// Scene i runs from sceneStarts[i] (inclusive) to sceneStarts[i + 1] (exclusive), in beats.
-const float sceneStarts[kSceneCount + 1] = {
-    0,   22,  60,  64,  92,  96,  124, 168, 200, 208, 216, 224, 232, 264,
-    296, 312, 328, 344, 360, 391, 408, 424, 440, 472, 488, 504, 560,
+namespace {
+
+struct Starts {
+  float beats[kSceneCount + 1];
 };
+constexpr Starts kStarts = [] {
+  Starts s{};
+  for (int i = 0; i <= kSceneCount; ++i) s.beats[i] = showrecord::sceneStart(i);
+  return s;
+}();
+
+}  // namespace
+
+// Scene i runs from sceneStarts[i] (inclusive) to sceneStarts[i + 1]
+// (exclusive), in beats: the starts of the show record's scenes, then its end.
+const float (&sceneStarts)[kSceneCount + 1] = kStarts.beats;
 
 }  // namespace showdata

@@ -1,7 +1,8 @@
 // timeline_data.h: the timeline's constant tables and the key packer.
 //
-// Scenes: 26 intervals of timeline time in beats. Three parallel tables give
-// each scene its start (the 27th start, 560, ends the show), its pass list
+// Scenes: intervals of timeline time in beats, as the show record
+// (content/show_record.h) lists them. Three parallel tables give each scene
+// its start (one more start, the end beat, ends the show), its pass list
 // (offset into the PassList storage: 0 ring, 29 tunnel, 58 city) and its track
 // range (offset of its first Track counted in 32-bit integers, ten per Track,
 // and its Track count). The scenes' ranges tile the 307 Tracks in order.
@@ -28,17 +29,18 @@
 #include <cstdint>
 
 #include "content/passes.h"
+#include "content/show_record.h"
 #include "content/strings.h"
 #include "player/tracks.h"
 
 namespace showdata {
 
-constexpr int kSceneCount = ::kSceneCount;
+constexpr int kSceneCount = showrecord::kSceneCount;
 constexpr int kTrackCount = 307;
 constexpr int kMaxTracksPerScene = 16;
 constexpr int kIntsPerTrack = ::kIntsPerTrack;
 
-extern const float sceneStarts[kSceneCount + 1];
+extern const float (&sceneStarts)[kSceneCount + 1];  // the show record's starts and end beat
 
 // The packed show, defined in keys.cpp from the authored text: each scene's
 // pass-list offset (by the kind its scene line names) and its track range.
@@ -305,7 +307,7 @@ constexpr PackedShow packShow(const char* text) {
       if (!in.accept('|')) break;
     }
 
-    const int32_t want = slot == 21 || slot == 22 ? 3 : 1;
+    const int32_t want = slot == kStrCameraPosition || slot == kStrCameraRotation ? 3 : 1;
     if (track.componentCount != want)
       return fail(want == 3 ? "position and rotation have three components" : "this track has one component",
                   trackLine),

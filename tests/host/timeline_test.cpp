@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/show_record.h"
 #include "content/strings.h"
 #include "content/timeline_data.h"
 #include "player/timeline.h"
@@ -305,6 +306,12 @@ TEST(TimelineShape, GivenScenesKeys) {
           AT 0: 0 (ease)
           AP 0: 0 (ease))"},
   };
+  // The record names the same scenes as given.
+  std::vector<int> recorded, listed;
+  for (int s = 0; s < showrecord::kSceneCount; ++s)
+    if (showrecord::kScenes[s].fixedKeys) recorded.push_back(s);
+  for (const Given& g : given) listed.push_back(g.scene);
+  EXPECT_EQ(recorded, listed);
   for (const Given& g : given) {
     SCOPED_TRACE(::testing::Message() << "scene " << g.scene);
     auto expected = std::make_unique<keys::PackedShow>(keys::packShow(g.keys));
@@ -330,6 +337,29 @@ TEST(TimelineShape, GivenScenesKeys) {
   EXPECT_EQ(showdata::keyTable[rotation.keys[0] + 1], 0x3E1A41B0u);
   // And the hold example is scene 1's second lamp-flicker key.
   EXPECT_EQ(showdata::keyTable[timeline::sceneTrack(1, 2).keys[0] + 1], 0x40014183u);
+}
+
+// The show record's text pages are the pages the scenes' text-page tracks
+// show over the whole scene, and no other scene has such a track.
+TEST(ShowRecord, TextPagesAsTheKeysShowThem) {
+  for (int s = 0; s < showrecord::kSceneCount; ++s) {
+    SCOPED_TRACE(::testing::Message() << "scene " << s);
+    int track = -1;
+    for (int j = 0; j < timeline::trackCount(s); ++j)
+      if (timeline::sceneTrack(s, j).uniformSlot == showrecord::kTextPageSlot) track = j;
+    const int page = showrecord::kScenes[s].textPage;
+    if (page < 0) {
+      EXPECT_EQ(track, -1);
+      continue;
+    }
+    ASSERT_GE(track, 0);
+    const float length = showrecord::sceneStart(s + 1) - showrecord::sceneStart(s);
+    for (float u = 0; u < length; u += 0.25f) {
+      float v[4] = {};
+      tracks::evaluateTrack(showdata::keyTable, timeline::sceneTrack(s, track), u, v);
+      EXPECT_EQ(int(v[0]), page) << "at local beat " << u;
+    }
+  }
 }
 
 // Every camera stays in the open part of its scene's world at every sixteenth

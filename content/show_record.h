@@ -1,0 +1,220 @@
+// show_record.h: the show and the song described in one record.
+//
+// Everything a reader outside the content needs to know about this show (the
+// engines' sizes, the tools' reports) is a row here: the scenes with their
+// starts, worlds and short names, the end beat, the instruments with names and
+// roles, the programs and passes by name, the grade's animated uniforms, the
+// text screen's uniform and pages, the scenes whose keys are given with the
+// show, and the song's sections the mix report measures. The tables the
+// engines play (content/strings.h, passes.h, timeline_data.h, keys.cpp,
+// instruments.h) are checked against these rows at compile time, so a row
+// cannot drift from what plays.
+#pragma once
+#include <cstdint>
+
+#include "content/passes.h"
+#include "content/strings.h"
+#include "synth/synth.h"
+
+namespace showrecord {
+
+// --- Scenes -------------------------------------------------------------------
+// The three worlds a scene can be set in; each has its own pass list.
+enum class World : int32_t { Ring, Tunnel, City };
+
+constexpr const char* worldName(World w) {
+  return w == World::Ring ? "ring" : w == World::Tunnel ? "tunnel" : "city";
+}
+
+// Offset of a world's pass list in the PassList storage.
+constexpr int32_t passListOf(World w) {
+  return w == World::Ring ? kRingList : w == World::Tunnel ? kTunnelList : kCityList;
+}
+
+struct Scene {
+  float start;        // first beat; the scene runs to the next scene's start (or the end beat)
+  World world;        // its set, and so its pass list (the scene line in content/keys.cpp names the same)
+  const char* name;   // a few words on what it shows
+  bool fixedKeys;     // its keys were given with the show: keep them as they are
+  bool darkByDesign;  // it opens from black on purpose: the picture report does not count its dark frames
+  int32_t textPage;   // page of the text screen it shows (the integer part of its text-page track), -1: none
+};
+
+// clang-format off
+inline constexpr Scene kScenes[] = {
+    // start  world           name                          fixed  dark   page
+    {  0, World::Ring,   "towers from far out",           true,  true,  -1},
+    { 22, World::Tunnel, "drift down the tube",           true,  true,  -1},
+    { 60, World::Tunnel, "cross tunnel over the water",   false, false, -1},
+    { 64, World::Tunnel, "under the rippling pipes",      false, false, -1},
+    { 92, World::Tunnel, "black craft on the axis",       false, false, -1},
+    { 96, World::City,   "along the +x street",           false, false, -1},
+    {124, World::City,   "over the +x street",            false, false, -1},
+    {168, World::Tunnel, "the drive opens onto light",    false, false, -1},
+    {200, World::Tunnel, "mirrored pair spirals in",      false, false, -1},
+    {208, World::Tunnel, "the pair from the side",        false, false, -1},
+    {216, World::Tunnel, "the pair from the water",       false, false, -1},
+    {224, World::Tunnel, "strobing to white",             false, false, -1},
+    {232, World::City,   "high over the -z street",       false, false, -1},
+    {264, World::City,   "low in the -x street",          false, false, -1},
+    {296, World::City,   "crystals and the first page",   true,  false,  0},
+    {312, World::City,   "the second page",               false, false,  1},
+    {328, World::City,   "the third page",                false, false,  2},
+    {344, World::City,   "the last page",                 false, false,  3},
+    {360, World::City,   "the break, gliding",            false, false, -1},
+    {391, World::City,   "the craft pair races up",       false, false, -1},
+    {408, World::City,   "sinking ahead of the pair",     false, false, -1},
+    {424, World::City,   "the pair climbs out",           false, false, -1},
+    {440, World::City,   "backing up the street",         false, false, -1},
+    {472, World::City,   "the crafts fill the frame",     false, false, -1},
+    {488, World::Ring,   "back at the dark towers",       false, false, -1},
+    {504, World::Ring,   "the windows light up",          false, false, -1},
+};
+// clang-format on
+
+inline constexpr int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
+
+// The show ends here: the end of the last scene.
+inline constexpr float kEndBeat = 560;
+
+// Scene i's start for i < kSceneCount, the end beat for i == kSceneCount.
+constexpr float sceneStart(int i) { return i < kSceneCount ? kScenes[i].start : kEndBeat; }
+
+constexpr bool scenesInOrder() {
+  if (kScenes[0].start != 0) return false;
+  for (int i = 0; i < kSceneCount; ++i)
+    if (!(sceneStart(i) < sceneStart(i + 1))) return false;
+  return true;
+}
+static_assert(kSceneCount == ::kSceneCount, "the player's scene table size");
+static_assert(scenesInOrder(), "the scenes start at 0 and follow each other up to the end beat");
+
+// --- Instruments --------------------------------------------------------------
+// What an instrument does in the song; every role is played by one instrument.
+enum class Role : int32_t {
+  Lead,       // the riff that carries the tune
+  Stab,       // the chord stabs
+  Pluck,      // the glass pluck's motif
+  Crash,      // noise bursts: crashes and risers
+  Impact,     // the falling sweep that opens a scene
+  Buzz,       // the breathing drone
+  Kick,
+  Snare,
+  ClosedHat,
+  OpenHat,
+  Metal,      // short metallic hits
+  Swish,
+  Sub,        // the sub bass
+  Pad,
+};
+
+struct Instrument {
+  const char* name;
+  Role role;
+  bool reverb;  // fed through the reverb (the wet group), else mixed dry after it
+};
+
+// Row k describes synth::InstrumentTable[k] (content/instruments.h).
+// clang-format off
+inline constexpr Instrument kInstruments[] = {
+    {"riff",       Role::Lead,      true},
+    {"stab",       Role::Stab,      true},
+    {"pluck",      Role::Pluck,     true},
+    {"crash",      Role::Crash,     true},
+    {"impact",     Role::Impact,    true},
+    {"buzz",       Role::Buzz,      true},
+    {"kick",       Role::Kick,      false},
+    {"snare",      Role::Snare,     false},
+    {"closed hat", Role::ClosedHat, false},
+    {"open hat",   Role::OpenHat,   false},
+    {"metal",      Role::Metal,     false},
+    {"swish",      Role::Swish,     false},
+    {"sub",        Role::Sub,       false},
+    {"pad",        Role::Pad,       false},
+};
+// clang-format on
+static_assert(sizeof kInstruments / sizeof kInstruments[0] == synth::kInstrumentCount,
+              "one row per instrument record");
+
+// The instrument that plays a role.
+constexpr int instrumentOf(Role role) {
+  for (int k = 0; k < synth::kInstrumentCount; ++k)
+    if (kInstruments[k].role == role) return k;
+  return -1;
+}
+
+constexpr bool everyRoleOnce() {
+  for (int k = 0; k < synth::kInstrumentCount; ++k)
+    if (instrumentOf(kInstruments[k].role) != k) return false;
+  return true;
+}
+static_assert(everyRoleOnce(), "each role is played by one instrument");
+
+constexpr bool reverbAsTheSynthMixes() {
+  for (int k = 0; k < synth::kInstrumentCount; ++k)
+    if (kInstruments[k].reverb != (k < synth::kReverbInstruments)) return false;
+  return true;
+}
+static_assert(reverbAsTheSynthMixes(), "the synthesizer feeds the first instruments through the reverb");
+
+// --- Song sections ------------------------------------------------------------
+// Stretches of the song the mix report measures on their own, in beats
+// [first, end): the two long runs of one groove, in which the level must
+// change at least every 32 beats.
+struct Section {
+  const char* name;
+  int32_t firstBeat;
+  int32_t endBeat;
+};
+
+inline constexpr Section kGrooveRuns[] = {
+    {"tunnel drive to the drop", 168, 296},
+    {"open hats to the end", 424, 552},
+};
+
+// --- Programs and passes --------------------------------------------------------
+// What each program draws, by program number (content/strings.cpp).
+inline constexpr const char* kProgramNames[kProgramCount] = {
+    "lens dirt",       "texture generator", "text",          "ring scene", "lens",
+    "downsample",      "blur h step 2",     "blur v step 2", "blur h step 3", "blur v step 3",
+    "bloom composite", "grade",             "anti-aliasing", "tunnel scene", "copy",
+    "city scene",
+};
+
+// What each pass does, by pass number (content/passes.cpp).
+inline constexpr const char* kPassNames[kPassCount] = {
+    "lens dirt", "material maps", "text pages", "ring scene", "lens",
+    "downsample 1", "blur h 1 step 2", "blur v 1 step 2", "blur h 1 step 3", "blur v 1 step 3",
+    "downsample 2", "blur h 2 step 2", "blur v 2 step 2", "blur h 2 step 3", "blur v 2 step 3",
+    "downsample 3", "blur h 3 step 2", "blur v 3 step 2", "blur h 3 step 3", "blur v 3 step 3",
+    "downsample 4", "blur h 4 step 2", "blur v 4 step 2", "blur h 4 step 3", "blur v 4 step 3",
+    "bloom composite", "grade", "anti-aliasing", "tunnel scene", "copy",
+    "city scene",
+};
+
+// --- Animated uniforms the tools read ---------------------------------------------
+// The grade's animated uniforms (shaders/image/grade.glsl): fade to black,
+// fade to white and the vertical slide in screen heights.
+inline constexpr const char* kFadeToBlackUniform = "AC";
+inline constexpr const char* kFadeToWhiteUniform = "AD";
+inline constexpr const char* kSlideUniform = "AO";
+// The text screen's page (its integer part; 0 or less shows no screen).
+inline constexpr const char* kTextPageUniform = "AQ";
+
+constexpr int32_t slotOf(const char* name) {
+  int n = 0;
+  while (name[n] != 0) ++n;
+  return uniformSlot(name, n);
+}
+inline constexpr int32_t kFadeToBlackSlot = slotOf(kFadeToBlackUniform);
+inline constexpr int32_t kFadeToWhiteSlot = slotOf(kFadeToWhiteUniform);
+inline constexpr int32_t kSlideSlot = slotOf(kSlideUniform);
+inline constexpr int32_t kTextPageSlot = slotOf(kTextPageUniform);
+static_assert(kFadeToBlackSlot >= 0 && kFadeToWhiteSlot >= 0 && kSlideSlot >= 0 && kTextPageSlot >= 0,
+              "each named uniform has its StringTable slot");
+
+// How dark the grade's fade to black makes the picture at a value of its
+// uniform: the share of black mixed in, 1 - (1 - x)^2 (shaders/image/grade.glsl).
+constexpr float fadeToBlackShare(float x) { return 1 - (1 - x) * (1 - x); }
+
+}  // namespace showrecord
