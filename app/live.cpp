@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "content/font_text.h"
+#include "content/show_record.h"
 #include "content/timeline_data.h"
 #include "live_config.h"
 #include "player/player.h"
@@ -22,7 +23,7 @@ Sources builtSources() {
 }
 
 const char* kindName(Kind kind) {
-  static const char* const kNames[kKindCount] = {"keys", "text", "score", "shaders"};
+  static const char* const kNames[kKindCount] = {"keys", "scenes", "text", "score", "shaders"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -66,6 +67,7 @@ void Watcher::list(Kind kind) {
   const std::string& c = sources_.content;
   switch (kind) {
     case Kind::Keys: f = {c + "/keys.cpp"}; break;
+    case Kind::Scenes: f = {c + "/show_record.h"}; break;
     case Kind::Text: f = {c + "/font_text.cpp"}; break;
     case Kind::Score:
       f = {c + "/composition.cpp", c + "/composition.h", c + "/score_format.h", c + "/instruments.h"};
@@ -151,7 +153,7 @@ struct LiveTables {
   SceneTracks sceneTracks[kSceneCount] = {};
   int32_t scenePassLists[kSceneCount] = {};
   int32_t textWords[kTextWords] = {};
-  std::string keysText;  // the authored keys in use
+  std::vector<std::string> sceneNames;  // as reloaded; empty: the record's
   bool started = false;
 };
 LiveTables live;
@@ -159,7 +161,6 @@ LiveTables live;
 void begin() {
   if (live.started) return;
   live.tables = player::tables();
-  live.keysText = showdata::authoredKeys;
   live.started = true;
 }
 
@@ -273,7 +274,6 @@ Outcome reloadKeys(const std::string& file) {
   live.tables.tracks = p.tracks;
   live.tables.keys = p.keys;
   live.packed = std::move(packed);
-  live.keysText = text;
   player::useTables(live.tables);
   std::string message = std::to_string(p.authoredKeyCount) + " keys (" + std::to_string(p.keyCount) + " stored)";
   if (p.changedCount > 0)
@@ -359,27 +359,28 @@ Outcome reloadText(const std::string& file) {
   return {true, std::to_string(filled) + " characters on " + std::to_string(fonttext::kPages) + " pages"};
 }
 
+Outcome reloadSceneNames(const std::string& file) {
+  std::string source, why;
+  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  std::vector<std::string> names;
+  std::vector<int> lines;
+  int declLine = 1;
+  if (!literalsAfter(source, "kScenes[] =", names, lines, declLine, why))
+    return {false, at(file, lines.empty() ? declLine : lines.back(), why)};
+  if (names.size() != size_t(showrecord::kSceneCount))
+    return {false, at(file, declLine,
+                      std::to_string(names.size()) + " scene names where the show has " +
+                          std::to_string(showrecord::kSceneCount) + " scenes")};
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].empty()) return {false, at(file, lines[i], "scene " + std::to_string(i) + " has no name")};
+  live.sceneNames = std::move(names);
+  return {true, std::to_string(showrecord::kSceneCount) + " scene names"};
+}
+
 std::string sceneName(int scene) {
-  begin();
-  const std::string& text = live.keysText;
-  const int line = sceneLine(text, scene);
-  if (line == 0) return "";
-  size_t pos = 0;
-  for (int l = 1; l < line; ++l) pos = text.find('\n', pos) + 1;
-  const size_t end = std::min(text.find('\n', pos), text.size());
-  const size_t hash = text.find('#', pos);
-  if (hash >= end) return "";
-  std::string name = text.substr(hash + 1, end - hash - 1);
-  // "beats 0 to 22: far out ..." or "22 to 60: the slow drift ...": the words after the colon.
-  const size_t colon = name.find(':');
-  if (colon != std::string::npos && name.find(" to ") < colon) name.erase(0, colon + 1);
-  const size_t stop = name.find_first_of(",.;");
-  if (stop != std::string::npos) name.resize(stop);
-  const size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? "" : name.substr(first);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.size() > 72) name = name.substr(0, 69) + "...";
-  return name;
+  if (scene < 0 || scene >= showrecord::kSceneCount) return "";
+  if (!live.sceneNames.empty()) return live.sceneNames[size_t(scene)];
+  return showrecord::kScenes[scene].name;
 }
 
 }  // namespace app::live

@@ -3,7 +3,9 @@
 //
 //   keys     content/keys.cpp: the raw string of authored keys is read out of
 //            the file and packed by keys::packShow, the packer the build runs
-//            at compile time; the scene lines' comments name the scenes.
+//            at compile time.
+//   scenes   content/show_record.h: the scenes' names (their annotations in
+//            the show record), read out of the kScenes rows.
 //   text     content/font_text.cpp: the pages' string literals are read out
 //            of the Pages initialiser and packed by fonttext::packText.
 //   score    content/composition.cpp with instruments.h, score_format.h and
@@ -39,9 +41,9 @@ struct Sources {
 // The source tree this program was built from (its content/ and shaders/).
 Sources builtSources();
 
-enum class Kind { Keys, Text, Score, Shaders };
-constexpr int kKindCount = 4;
-const char* kindName(Kind kind);  // "keys", "text", "score", "shaders"
+enum class Kind { Keys, Scenes, Text, Score, Shaders };
+constexpr int kKindCount = 5;
+const char* kindName(Kind kind);  // "keys", "scenes", "text", "score", "shaders"
 
 // Polls the modification times and sizes of the watched files; a call costs
 // one stat per file (about 60). The shader folder is listed again on each
@@ -84,9 +86,12 @@ Outcome reloadKeys(const std::string& file);
 Outcome reloadText(const std::string& file);
 constexpr int kTextTarget = 2;  // the text pages' render target (content/passes.cpp)
 
-// The scene's name: the comment of its `scene` line in the authored keys in
-// use (after any "beats A to B:" prefix, up to the first comma or full
-// stop), or "" when it has none.
+// Reads the scenes' names out of the kScenes rows of `file`
+// (content/show_record.h): one string literal per row, the name. The other
+// columns (start, world, ...) are facts the show fixes and stay as built.
+Outcome reloadSceneNames(const std::string& file);
+
+// The scene's name: as last reloaded, else as the show record was built.
 std::string sceneName(int scene);
 
 // --- the score -------------------------------------------------------------------

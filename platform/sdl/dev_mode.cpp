@@ -301,6 +301,14 @@ struct Loop {
     double saved = 0;
     using app::live::Kind;
     if (watcher->changed(Kind::Keys, &saved)) reloadKeysOrText(Kind::Keys, saved);
+    if (watcher->changed(Kind::Scenes)) {
+      const auto start = Clock::now();
+      const app::live::Outcome outcome = app::live::reloadSceneNames(watcher->files(Kind::Scenes)[0]);
+      noteReload("scene names", outcome.ok, msSince(start));
+      std::printf(outcome.ok ? "dev: reloaded scene names: %s\n" : "dev: scene names not reloaded: %s; the last good names stay\n",
+                  outcome.message.c_str());
+      std::fflush(stdout);
+    }
     if (watcher->changed(Kind::Text, &saved)) reloadKeysOrText(Kind::Text, saved);
     if (watcher->changed(Kind::Shaders, &saved)) {
       std::printf("dev: a shader file changed: rebuilding the programs from %s\n", sources.shaders.c_str());
@@ -408,7 +416,7 @@ void keyDown(const SDL_KeyboardEvent& key) {
   loop.statusAt = loop.frameAt = loop.titleAt = Clock::now();
   std::printf("dev: Space pause, Left/Right 4 beats, PgUp/PgDn scene, Home restart, R rebuild shaders from %s\n",
               loop.sources.shaders.c_str());
-  std::printf("dev: watching %s (keys.cpp, font_text.cpp, the score) and %s (%zu shader files)\n",
+  std::printf("dev: watching %s (keys.cpp, show_record.h, font_text.cpp, the score) and %s (%zu shader files)\n",
               loop.sources.content.c_str(), loop.sources.shaders.c_str(),
               loop.watcher->files(app::live::Kind::Shaders).size());
   std::printf("dev: song sha256 %s\n", app::live::songDigest().c_str());

@@ -20,7 +20,7 @@ e2e_start_pulse
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 TREE=$E2E_TMP/tree
 mkdir -p "$TREE/content" || e2e_fail "cannot make the copy"
-for f in keys.cpp font_text.cpp composition.cpp composition.h score_format.h instruments.h; do
+for f in keys.cpp show_record.h font_text.cpp composition.cpp composition.h score_format.h instruments.h; do
   cp "$SRC/content/$f" "$TREE/content/" || e2e_fail "cannot copy content/$f"
 done
 cp -r "$SRC/shaders" "$TREE/shaders" || e2e_fail "cannot copy the shaders"

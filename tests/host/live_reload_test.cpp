@@ -13,6 +13,7 @@
 
 #include "app/live.h"
 #include "content/content.h"
+#include "content/show_record.h"
 #include "player/player.h"
 #include "player/tracks.h"
 
@@ -58,6 +59,7 @@ class LiveReload : public ::testing::Test {
   void TearDown() override {
     std::remove((dir_ + "/keys.cpp").c_str());
     std::remove((dir_ + "/font_text.cpp").c_str());
+    std::remove((dir_ + "/show_record.h").c_str());
     rmdir(dir_.c_str());
     player::useTables(content::showTables());
   }
@@ -75,11 +77,6 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
   ASSERT_GT(sceneAt, 0);
   const int fovAt = sceneAt + lineStarting(keys_.substr(keys_.find("scene 5 ")), "fov ", &fovLine) - 1;
   ASSERT_GT(fovAt, sceneAt);
-  const std::string sceneLine = [&] {
-    std::string s;
-    lineStarting(keys_, "scene 5 ", &s);
-    return s;
-  }();
   struct Case {
     const char* what;
     int line;          // line to replace (0: none)
@@ -123,9 +120,29 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
   const Track& fov = t.tracks[t.sceneTracks[5].firstInt / kIntsPerTrack + 6];
   ASSERT_EQ(fov.uniformSlot, kStrFieldOfView);
   EXPECT_EQ(tracks::keyValue(t.keys[fov.keys[0]]), 0.5f);
-  // The scene's name is the words of its comment.
-  EXPECT_NE(sceneLine.find(app::live::sceneName(5).substr(0, 20)), std::string::npos) << app::live::sceneName(5);
-  EXPECT_FALSE(app::live::sceneName(5).empty());
+}
+
+TEST_F(LiveReload, SceneNamesComeFromTheRecordRows) {
+  const std::string record = readText(std::string(DEMO_SOURCE_DIR) + "/content/show_record.h");
+  const std::string name = showrecord::kScenes[5].name;
+  EXPECT_EQ(app::live::sceneName(5), name);
+  const size_t at = record.find("\"" + name + "\"");
+  ASSERT_NE(at, std::string::npos);
+  std::string renamed = record;
+  renamed.replace(at, name.size() + 2, "\"a new name\"");
+  const std::string path = write("show_record.h", renamed);
+  ASSERT_TRUE(app::live::reloadSceneNames(path).ok);
+  EXPECT_EQ(app::live::sceneName(5), "a new name");
+  EXPECT_EQ(app::live::sceneName(4), showrecord::kScenes[4].name);
+  // A row without its name is refused, and the names stay.
+  std::string unnamed = record;
+  unnamed.replace(at, name.size() + 2, "nullptr");
+  const app::live::Outcome refused = app::live::reloadSceneNames(write("show_record.h", unnamed));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.message.find("25 scene names where the show has 26 scenes"), std::string::npos) << refused.message;
+  EXPECT_EQ(app::live::sceneName(5), "a new name");
+  ASSERT_TRUE(app::live::reloadSceneNames(write("show_record.h", record)).ok);
+  std::remove(path.c_str());
 }
 
 TEST_F(LiveReload, TextEditsArePackedOrRefusedWithFileLineAndReason) {
