@@ -99,7 +99,8 @@ bool Watcher::changed(Kind kind, double* newest) {
     for (size_t i = 0; i < files_[k].size(); ++i) {
       struct stat st;
       if (stat(files_[k][i].c_str(), &st) != 0) continue;
-      again[i] = {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec, st.st_size};
+      again[i].mtimeNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+      again[i].size = st.st_size;
     }
     stamps_[k] = std::move(again);
   }

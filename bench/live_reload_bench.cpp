@@ -5,7 +5,9 @@
 //   TextReload     read content/font_text.cpp, pack the pages, install the
 //                  grid and draw the text pages' texture again
 //   ShaderRebuild  read and compact every shader file, build the 16 programs
-//                  and draw the precalculated textures again (the R key)
+//                  and draw the precalculated textures again: all of them
+//                  (the R key), or those drawn with a program using the
+//                  saved file (a scene file: none; the common header: all)
 //   ScoreReload    compile the score library, load it, render the new song
 //                  (one iteration; counters give the compile and the render)
 // The sources are the tree this program was built from; every reload puts
@@ -52,7 +54,7 @@ void KeysReload(benchmark::State& state) {
     if (!outcome.ok) state.SkipWithError(outcome.message.c_str());
   }
 }
-BENCHMARK(KeysReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeysReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TextReload(benchmark::State& state) {
   prepare();
@@ -63,29 +65,53 @@ void TextReload(benchmark::State& state) {
     glFinish();
   }
 }
-BENCHMARK(TextReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void ShaderRebuild(benchmark::State& state) {
-  prepare();
-  for (auto _ : state) {
-    std::vector<std::string> texts(kStringCount);
-    const char* table[kStringCount];
+// The shader files' texts as the build compacts them, and the string table
+// pointing at them.
+struct ShaderTexts {
+  std::vector<std::string> texts = std::vector<std::string>(kStringCount);
+  const char* table[kStringCount];
+  bool read(std::string& error) {
     for (int i = 0; i < kStringCount; ++i) {
       table[i] = player::tables().strings[i];
       const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
       if (!file) continue;
-      std::string error;
-      if (!shader_compact::storedText(sources().shaders, file->path, texts[i], error)) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
+      if (!shader_compact::storedText(sources().shaders, file->path, texts[i], error)) return false;
       table[i] = texts[i].c_str();
     }
-    if (!app::rebuildPrograms(table).empty()) state.SkipWithError("a program does not build");
+    return true;
+  }
+};
+
+// Rebuild after a save of one file: arg 0 all files as R does (every
+// precalculated texture drawn again), 1 a scene file (scenes/ring.glsl: no
+// precalculated texture uses it), 2 the common header (all of them do).
+void ShaderRebuild(benchmark::State& state) {
+  prepare();
+  const char* const kEdited[] = {nullptr, "scenes/ring.glsl", "common/header.glsl"};
+  const char* edited = kEdited[state.range(0)];
+  state.SetLabel(edited ? edited : "R: every file");
+  for (auto _ : state) {
+    ShaderTexts now;
+    std::string error;
+    if (!now.read(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    // The running programs' texts, differing from the files in the edited one.
+    const char* previous[kStringCount];
+    for (int i = 0; i < kStringCount; ++i) {
+      previous[i] = now.table[i];
+      const shader_compact::EmbeddedFile* file = shader_compact::fileForString(i);
+      if (edited && file && std::string(file->path) == edited) previous[i] = "";
+    }
+    if (!app::rebuildPrograms(now.table, edited ? previous : nullptr).empty())
+      state.SkipWithError("a program does not build");
     glFinish();
   }
 }
-BENCHMARK(ShaderRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShaderRebuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ScoreReload(benchmark::State& state) {
   prepare();

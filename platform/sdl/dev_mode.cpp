@@ -86,10 +86,14 @@ void say(const char* format, double beat) {
 
 // --- shader rebuild -----------------------------------------------------------
 
+// The texts the running programs were built from (empty: the built-in ones).
+std::vector<std::string> runningTexts;
+
 // Builds the 16 programs from the files under `dir`, compacted as the build
-// compacts them, and draws the precalculated textures again. All or nothing:
-// when any file is missing or any program fails to compile or link, every
-// new program is deleted, the logs are printed and the running programs stay.
+// compacts them, and draws again the precalculated textures drawn with a
+// program whose texts changed. All or nothing: when any file is missing or
+// any program fails to compile or link, every new program is deleted, the
+// logs are printed and the running programs stay.
 bool rebuildPrograms(const std::string& dir) {
   const auto start = Clock::now();
   std::vector<std::string> texts(kStringCount);
@@ -106,7 +110,11 @@ bool rebuildPrograms(const std::string& dir) {
     }
     table[i] = texts[i].c_str();
   }
-  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table);
+  if (runningTexts.empty())
+    for (int i = 0; i < kStringCount; ++i) runningTexts.push_back(player::tables().strings[i]);
+  const char* previous[kStringCount];
+  for (int i = 0; i < kStringCount; ++i) previous[i] = runningTexts[i].c_str();
+  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table, previous);
   for (const programs::BuildFailure& f : failures)
     std::printf("dev: program %d does not build:\n%s\n", f.program, f.log.c_str());
   if (!failures.empty()) {
@@ -114,6 +122,7 @@ bool rebuildPrograms(const std::string& dir) {
     std::fflush(stdout);
     return false;
   }
+  for (int i = 0; i < kStringCount; ++i) runningTexts[i] = table[i];
   std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", kProgramCount, dir.c_str(), msSince(start));
   std::fflush(stdout);
   return true;

@@ -98,6 +98,22 @@ cmp -s "$E2E_TMP/f0.ppm" "$E2E_TMP/f1.ppm" && e2e_fail "(a) fov $value -> $new_v
 status=$(line_after "$(lines)" '^dev: beat .*\[paused\]' 30)
 near "$(beat_of "$status")" "$P" 0.001 || e2e_fail "(a) the beat moved: $status"
 e2e_log "(a) fov $value -> $new_value at line $L: the frame at beat $P changed, no restart"
+# The title: the beat, the scene with its kind and name, the last reload.
+title_has() {  # pattern, seconds
+  local deadline=$((SECONDS + $2)) name
+  while :; do
+    name=$(xdotool getwindowname "$E2E_WINDOW" 2>/dev/null)
+    grep -q -E -- "$1" <<<"$name" && { echo "$name"; return 0; }
+    [ $SECONDS -lt "$deadline" ] || { e2e_log "title: $name"; e2e_fail "no title /$1/ within $2 s"; }
+    sleep 0.5
+  done
+}
+scene_name=$(awk '/kScenes\[\] = \{/ { s = 1 } s && /^ *\{/ && n++ == 5 { split($0, q, "\""); print q[2]; exit }' \
+  "$TREE/content/show_record.h")
+[ -n "$scene_name" ] || e2e_fail "no name of scene 5 in the show record"
+name_re=$(sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$scene_name")
+title=$(title_has "^demo --dev \| beat ${P%%.*}\.[0-9]{2} \| scene 5 city: $name_re \[paused\] \| last reload: keys ok " 30)
+e2e_log "(a) title: $title"
 
 # (b) a faulty key line, then a key added to the track: one line each, the
 # frame unchanged.
@@ -135,13 +151,19 @@ report=$(line_after "$mark" '^dev: song not reloaded: ' 900)
 e2e_log "(c) $report"
 grep -q -E "^dev: song not reloaded: $SCORE:$bad_line: .*; the old song plays on$" <<<"$report" ||
   e2e_fail "(c) expected $SCORE:$bad_line in: $report"
+# From the start again, so that a slow build cannot reach the end of the show.
+mark=$(lines)
+press Home
+line_after "$mark" '^dev: restart: ' >/dev/null
 # A moved note: the first of the impact sweeps, half a beat later.
 grep -q -E 'for \(double beat : \{[0-9]+\.0, ' "$E2E_TMP/composition.good" ||
   e2e_fail "(c) the test's note edit finds no impact list in the score"
 mark=$(lines)
 sed -E '0,/(for \(double beat : \{[0-9]+)\.0, /s//\1.5, /' "$E2E_TMP/composition.good" | save "$SCORE"
 line_after "$mark" '^dev: the score changed' 30 >/dev/null
-# The old song plays on while the new one is built.
+# The old song plays on while the new one renders, its progress in the title.
+title=$(title_has '\| song: rendering [0-9]+%$' 900)
+e2e_log "(c) title: $title"
 peak=$(e2e_sink_peak 2)
 e2e_ge "${peak:-0}" 0.01 || e2e_fail "(c) no sound while the new song is built (peak $peak)"
 done_line=$(line_after "$mark" '^dev: song reloaded: ' 900)
@@ -152,8 +174,9 @@ new_digest=$(sed -n 's/^dev: song reloaded: sha256 \([0-9a-f]*\) .*/\1/p' <<<"$d
 [ -n "$new_digest" ] && [ "$new_digest" != "$DIGEST" ] || e2e_fail "(c) the digest did not change: $done_line"
 A=$(sed -n 's/.*playing on at beat \([0-9.]*\) (beat \([0-9.]*\) before.*/\1/p' <<<"$done_line")
 B=$(sed -n 's/.*playing on at beat \([0-9.]*\) (beat \([0-9.]*\) before.*/\2/p' <<<"$done_line")
-near "$A" "$B" 0.05 || e2e_fail "(c) the beat jumped at the change: $B -> $A"
-# The beat before the change follows the status lines, and the next status
+near "$A" "$B" 0.25 || e2e_fail "(c) the beat jumped at the change: $B -> $A"
+# (The clock reads the device, which may have played a period or two of the
+# new queue between the two readings.) The beat before the change follows the status lines, and the next status
 # line follows it: no jump either side (a status line comes once a second,
 # 2.9 beats; a loaded machine may draw slowly).
 last=$(beat_of "$before_status")
