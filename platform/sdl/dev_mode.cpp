@@ -191,6 +191,7 @@ struct Loop {
   // renders into the song buffer; a change during it starts another after.
   std::vector<int16_t> playingCopy;
   bool scoreAgain = false;
+  Clock::time_point scoreStartedAt;
 
   float beatNow() const { return synth::beatsFromClock(synth::songClock()); }
 
@@ -234,7 +235,10 @@ struct Loop {
 
   void noteReload(const char* kind, bool ok, double ms) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s %s %s (%.0f ms)", kind, ok ? "ok" : "FAILED", clockText().c_str(), ms);
+    if (ms < 10000)
+      std::snprintf(text, sizeof text, "%s %s %s (%.0f ms)", kind, ok ? "ok" : "FAILED", clockText().c_str(), ms);
+    else
+      std::snprintf(text, sizeof text, "%s %s %s (%.1f s)", kind, ok ? "ok" : "FAILED", clockText().c_str(), ms / 1000);
     lastReload = text;
   }
 
@@ -279,6 +283,7 @@ struct Loop {
     playingCopy.assign(playing, playing + synth::kSongSamples);
     sdl_layer::useSamples(playingCopy.data());
     app::live::startSongReload(sources);
+    scoreStartedAt = Clock::now();
     std::printf("dev: the score changed: building the new song in the background\n");
     std::fflush(stdout);
   }
@@ -288,7 +293,7 @@ struct Loop {
     sdl_layer::useSamples(synth::OutputBuffer);
     if (!outcome.ok) {
       playingCopy = {};
-      noteReload("song", false, 0);
+      noteReload("song", false, msSince(scoreStartedAt));
       std::printf("dev: song not reloaded: %s; the old song plays on\n", outcome.message.c_str());
       std::fflush(stdout);
       return;
@@ -298,7 +303,7 @@ struct Loop {
     playFrom(songtime::startByte(before, synth::kSongBytes));
     const float after = beatNow();
     playingCopy = {};
-    noteReload("song", true, 0);
+    noteReload("song", true, msSince(scoreStartedAt));
     std::printf("dev: song reloaded: %s; playing on at beat %.3f (beat %.3f before the change)\n",
                 outcome.message.c_str(), double(after), double(before));
     std::fflush(stdout);
