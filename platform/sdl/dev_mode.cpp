@@ -248,7 +248,9 @@ struct Loop {
     noteReload("shaders", ok, msSince(start));
     if (!ok) return;
     lastScene = -2;
-    if (saved > 0) waitForScreen("shaders", saved, "");
+    char took[64];
+    std::snprintf(took, sizeof took, "%d programs in %.0f ms", kProgramCount, msSince(start));
+    if (saved > 0) waitForScreen("shaders", saved, took);
   }
 
   // The reload is on screen after the next swap: say so then.
