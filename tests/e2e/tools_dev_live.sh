@@ -8,7 +8,8 @@
 #      each print one line with file, line and reason, and the frame stays
 #      as it was; the good text saved again gives the same frame back;
 #  (c) playing, a faulty score prints the compiler's file and line and keeps
-#      the old song; a moved note renders in the background while the old
+#      the old song, and so does a note more in a lane (a shape the song
+#      fixes); a moved note renders in the background while the old
 #      song plays on, and when it is ready the song's digest differs and the
 #      beat goes on from where it was.
 # Frames are read with --frame-file: SIGUSR1 writes the next frame drawn.
@@ -155,9 +156,20 @@ grep -q -E "^dev: song not reloaded: $SCORE:$bad_line: .*; the old song plays on
 mark=$(lines)
 press Home
 line_after "$mark" '^dev: restart: ' >/dev/null
+# The impact sweeps' beats: the first list of whole beats in the score.
+impact=$(grep -n -m 1 -E 'for \(double beat : \{[0-9]+\.0, ' "$E2E_TMP/composition.good") ||
+  e2e_fail "(c) the test's note edits find no impact list in the score"
+impact_line=${impact%%:*}
+first_beat=$(sed -E 's/.*\{([0-9]+)\.0, .*/\1/' <<<"${impact#*:}")
+# A note more: a shape the song fixes, refused with the lane and the reason.
+mark=$(lines)
+sed -E "${impact_line}s/\{${first_beat}\.0, /{${first_beat}.0, $((first_beat + 2)).0, /" "$E2E_TMP/composition.good" |
+  save "$SCORE"
+report=$(line_after "$mark" '^dev: song not reloaded: ' 900)
+e2e_log "(c) $report"
+grep -q -E "^dev: song not reloaded: $SCORE: lane [0-9]+ \(instrument [0-9]+\) has [0-9]+ notes where the song has [0-9]+; the old song plays on$" <<<"$report" ||
+  e2e_fail "(c) a note more: $report"
 # A moved note: the first of the impact sweeps, half a beat later.
-grep -q -E 'for \(double beat : \{[0-9]+\.0, ' "$E2E_TMP/composition.good" ||
-  e2e_fail "(c) the test's note edit finds no impact list in the score"
 mark=$(lines)
 sed -E '0,/(for \(double beat : \{[0-9]+)\.0, /s//\1.5, /' "$E2E_TMP/composition.good" | save "$SCORE"
 line_after "$mark" '^dev: the score changed' 30 >/dev/null
