@@ -37,8 +37,16 @@ const shader_compact::EmbeddedFile* shaderFileForString(int index);
 
 // Builds the programs again from `strings` (one text for each StringTable
 // entry), all or nothing (programs::rebuildPrograms); when they
-// all build, the precalculated textures are drawn again from them. Returns
-// each failed program with its GL log.
-std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings);
+// all build, the precalculated textures are drawn again from them: all of
+// them, or with `previous` (the texts the running programs were built from)
+// only the precalculated targets a pass draws with a program whose texts
+// changed. Returns each failed program with its GL log.
+std::vector<programs::BuildFailure> rebuildPrograms(const char* const* strings,
+                                                    const char* const* previous = nullptr);
+
+// Draws precalculated target `target` again from the tables in use, with
+// the passes and uniforms of the start-up's precalculation step (after the
+// text grid changed: target 2, the text pages).
+void redrawTarget(int target);
 
 }  // namespace app

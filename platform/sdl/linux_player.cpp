@@ -20,8 +20,11 @@
 //   --dev         the developer mode (linux_player.h): pause, seek, scene
 //                 jumps and shader rebuild from the keyboard, a status line
 //                 once a second
-//   --shaders DIR with --dev: the shaders folder R rebuilds from (default:
-//                 the source tree this player was built from)
+//   --shaders DIR with --dev: the shaders folder watched and rebuilt from
+//                 (default: the source tree this player was built from)
+//   --content DIR with --dev: the content folder watched (default: the same)
+//   --frame-file FILE  with --dev: on SIGUSR1 the next frame drawn is written
+//                 to FILE as a binary PPM
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -51,7 +54,7 @@ struct Player {
   bool trace = false;      // --trace
   float scale = 1.0f;      // --scale
   bool dev = false;        // --dev
-  const char* shaderDir = nullptr;
+  sdl_dev::Options devOptions;
   // --stats: seconds since main() at each start-up phase, and the frames shown.
   std::chrono::steady_clock::time_point launched;
   double windowOpen = 0, songRendered = 0, graphicsReady = 0, playbackStarted = 0, firstFrame = 0;
@@ -69,7 +72,7 @@ double secondsSinceLaunch() {
 void usage() {
   std::fprintf(stderr,
                "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--trace] [--scale F]\n"
-               "            [--dev [--shaders DIR]]\n");
+               "            [--dev [--shaders DIR] [--content DIR] [--frame-file FILE]]\n");
 }
 
 // Parses "WxH" with both parts positive; false on anything else.
@@ -257,7 +260,11 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(arg, "--dev") == 0) {
       state.dev = true;
     } else if (std::strcmp(arg, "--shaders") == 0 && i + 1 < argc) {
-      state.shaderDir = argv[++i];
+      state.devOptions.shaderDir = argv[++i];
+    } else if (std::strcmp(arg, "--content") == 0 && i + 1 < argc) {
+      state.devOptions.contentDir = argv[++i];
+    } else if (std::strcmp(arg, "--frame-file") == 0 && i + 1 < argc) {
+      state.devOptions.frameFile = argv[++i];
     } else if (std::strcmp(arg, "--scale") == 0 && i + 1 < argc) {
       char* end = nullptr;
       const char* text = argv[++i];
@@ -286,8 +293,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (state.shaderDir && !state.dev) {
-    std::fprintf(stderr, "demo: --shaders needs --dev\n");
+  if ((state.devOptions.shaderDir || state.devOptions.contentDir || state.devOptions.frameFile) && !state.dev) {
+    std::fprintf(stderr, "demo: --shaders, --content and --frame-file need --dev\n");
     return 2;
   }
   sdl_layer::configure(state.settings);
@@ -300,7 +307,8 @@ int main(int argc, char** argv) {
   hooks.beforeExit = &reportStats;
   sdl_layer::setHooks(hooks);
 
-  if (state.dev) sdl_dev::run(state.shaderDir ? state.shaderDir : sdl_dev::defaultShaderDir());
+  app::loadContent();
+  if (state.dev) sdl_dev::run(state.devOptions);
   linux_player::startShow();
   app::playShow();
 }

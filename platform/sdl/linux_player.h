@@ -8,6 +8,9 @@
 // scene; Home restarts; R rebuilds the shader programs from the .glsl files on
 // disk (the old ones stay when a build fails, and the compile log is printed).
 // The current beat, scene and frame time print to stdout once a second.
+// Saved changes to the keys, the text pages, the score and the shaders are
+// reloaded while the show plays; the window title shows the beat, the scene
+// and its name, the last reload's result and the song reload's progress.
 //
 // Seeking moves the audio: the device queue is cleared and the song queued
 // again from the new byte; the clock is then that byte plus the bytes consumed
@@ -31,12 +34,17 @@ namespace sdl_dev {
 // The keys the developer mode acts on, collected as the pump sees them.
 void keyDown(const SDL_KeyboardEvent& key);
 
-// The whole run in developer mode: start-up and playback as in the plain
-// player, then the developer frame loop. `shaderDir` is the folder holding
-// common/, image/ and scenes/.
-[[noreturn]] void run(const char* shaderDir);
+// Where the developer mode reads the show's sources; null: the source tree
+// this player was built from.
+struct Options {
+  const char* shaderDir = nullptr;   // holds common/, image/ and scenes/
+  const char* contentDir = nullptr;  // holds keys.cpp, font_text.cpp and the score
+  const char* frameFile = nullptr;   // SIGUSR1 writes the next frame here (PPM)
+};
 
-// The shaders folder of the source tree this player was built from.
-const char* defaultShaderDir();
+// The whole run in developer mode: start-up and playback as in the plain
+// player, then the developer frame loop, which also watches the sources and
+// puts saved changes into the running show (app/live.h).
+[[noreturn]] void run(const Options& options);
 
 }  // namespace sdl_dev

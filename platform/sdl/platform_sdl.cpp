@@ -115,6 +115,8 @@ void playFrom(int32_t byte) {
     queueFrom(byte);
 }
 
+void useSamples(const int16_t* samples) { state.samples = samples; }
+
 void hold(bool held) {
   if (held == state.held) return;
   if (held) {

@@ -52,6 +52,10 @@ void setStartByte(int32_t byte);
 // position moves to `byte` and playback resumes from there.
 void playFrom(int32_t byte);
 
+// The samples played from now on (the song's length, whole frames): the
+// bytes already queued play on; a later playFrom or resume reads `samples`.
+void useSamples(const int16_t* samples);
+
 // Holds (stops) playback at the current position, or resumes it.
 void hold(bool held);
 bool held();

@@ -400,4 +400,4 @@ e2e_linux_player() {
 }
 
 # The X window of the Linux player (its title is "demo").
-e2e_player_window() { xdotool search --name '^demo$' 2>/dev/null | head -n 1; }
+e2e_player_window() { xdotool search --name '^demo( .*)?$' 2>/dev/null | head -n 1; }
