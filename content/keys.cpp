@@ -260,11 +260,12 @@ AO        0: -0.5; 0.5: 0 (ease)
 AT        0: 0 (ease)
 AP        0: 0 (ease)
 
-scene 15 city  # 312 to 328: the second page. The view settles in front of the screen, a
-          # little to its right and above its middle, with the windows out (AT .5) and a light
-          # haze (AD); the screen stands high enough (AJ) that its last line clears the cover
-          # plate. The jitter of the impact at 312 settles by 314; the page stays still and clean
-          # until 324 and flickers away into the next impact.
+scene 15 city  # 312 to 328: the second page. The view swoops down in front of the screen
+          # to just over the paving and looks up at it, so that the page stands against the dark
+          # buildings and the sky, the crystals and the cover plate below its last line; windows
+          # out (AT .5), a light haze (AD); the screen stands high enough (AJ) that its last line
+          # clears the plate. The jitter of the impact at 312 settles by 314; the page stays
+          # still and clean until 324 and flickers away into the next impact.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -283,8 +284,8 @@ AT        0: 0.5
 AP        0: 0.25
 
 scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328
-          # while the view comes round from the left to the front; still and clean from 332 to
-          # 340, then a slow drift.
+          # while the view comes round from the left and down to the low front view; still and
+          # clean from 331 to 340, then a slow drift.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -303,9 +304,9 @@ AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
 
-scene 17 city  # 344 to 360: the last page, read from in front (windows out, light haze),
-          # still and clean until the stab at 352; then the camera pulls back and up while the
-          # page flickers out with the stab and the kick roll from 356.
+scene 17 city  # 344 to 360: the last page, read from the same low front view (windows out,
+          # light haze), still and clean until the stab at 352; then the camera pulls back and up
+          # while the page flickers out with the stab and the kick roll from 356.
 AR        0: 0
 AS        0: 0
 AK        0: 1
@@ -364,8 +365,8 @@ AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
-position  0: 0.5 (hold); 8: 0; 16: 0 | 0: 4 (hold); 8: 36; 16: 34 | 0: -236; 7.875: -150 (hold); 8: -90
-rotation  0: -0.1875 (hold); 8: -1.4375; 16: -1.4375 | 0: 0 (hold); 8: 0; 16: 0 | 0: 0 (hold); 8: 1.5625; 16: 1.5625
+position  0: 0.5 (hold); 8: 0; 16: 0 | 0: 9 (hold); 8: 36; 16: 34 | 0: -250; 7.875: -166 (hold); 8: -90
+rotation  0: -0.25 (hold); 8: -1.4375; 16: -1.4375 | 0: 0 (hold); 8: 0; 16: 0 | 0: 0 (hold); 8: 1.5625; 16: 1.5625
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
