@@ -325,15 +325,15 @@ AT        0: 0.5
 AP        0: 0.25
 
 scene 18 city  # 360 to 391: the break. A full white flash on its first stab, gone within a
-          # beat, then gliding above the roofs of the +z street, the sky's band entering at the top,
-          # while the city goes out chord by chord (368, 376, 384): signs fade, windows go out
-          # from far to near, the traffic sinks below the street.
+          # beat, then gliding above the roofs of the +z street looking down on them, the sky's
+          # band above the frame, while the city goes out chord by chord (368, 376, 384): signs
+          # fade, windows go out from far to near, the traffic sinks below the street.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: 4; 31: 2.5 | 0: 19; 31: 21 | 0: 24; 31: 96
-rotation  0: -0.4375; 31: -0.3125 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
+rotation  0: -0.5; 31: -0.4375 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
 fov       0: 0.3125
 AC        0: 0
 AD        0: 1; 0.75: 0 (ease)
@@ -343,7 +343,7 @@ AP        0: 0.25
 
 scene 19 city  # 391 to 408: the lights are back with the snare fill; the craft pair races up
           # the -z street towards us, seen from street level ahead of it; on the kick at 400 a cut
-          # to high over the roofs beside the street, looking down on it as it passes. The
+          # to high over the street ahead of it, looking steeply back down the street at it. The
           # buildings glitch on the riff's entry at 392 and on the kicks at 400 and 404.
 AR        0: 0
 AS        0: -250; 8: -160; 17: -64
@@ -359,15 +359,14 @@ AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hol
 AP        0: 0.25
 
 scene 20 city  # 408 to 424: the drums are back; chasing the pair from behind and above it
-          # up the street, then on 416 a cut to high over the street looking steeply down on it,
-          # the view rolled so that the street runs across the frame and the pair crosses it.
-          # The city stutters on the kicks.
+          # up the street, then on 416 a cut to a still view from the kerb ahead of it, low and
+          # tilted, the pair coming up the street at us. The city stutters on the kicks.
 AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
-position  0: 0.5 (hold); 8: 0; 16: 0 | 0: 9 (hold); 8: 30; 16: 26 | 0: -250; 7.875: -166 (hold); 8: -100
-rotation  0: -0.25 (hold); 8: -1; 16: -1 | 0: 0 (hold); 8: 0; 16: 0 | 0: 0 (hold); 8: 1.5625; 16: 1.5625
+position  0: 0.5 (hold); 8: 0.875; 16: 0.875 | 0: 9 (hold); 8: 1.25; 16: 1.25 | 0: -250; 7.875: -166 (hold); 8: -24
+rotation  0: -0.25 (hold); 8: 0.125; 16: 0.1875 | 0: 0 (hold); 8: 3.125; 16: 3.125 | 0: 0 (hold); 8: -0.125; 16: -0.0625
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
