@@ -138,7 +138,8 @@ std::string ratioText(double ms, double referenceMs, int reference, int referenc
 // the per-scene table. The GL context and the start-up are already there.
 // Beside the GPU time each frame's CPU time (the process's, all threads) is
 // taken: with a software rasteriser on a shared machine the wall-clock stamps
-// grow with the other processes' load while the CPU time does not.
+// grow with the other processes' load while the CPU time hardly does (least
+// with LP_NUM_THREADS=0, no rasteriser threads waiting on busy cores).
 int runSweep(float from, float to, float step, long repeat) {
   std::vector<SceneCost> costs(timeline::kSceneCount);
   std::vector<int> warmedLists;
