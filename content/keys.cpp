@@ -117,15 +117,15 @@ AT        0: 0
 AP        0: 0.25
 
 scene 6 city  # 124 to 168: over the +x street between the lanes at 12 and 20, just above the
-         # roofs, looking down on them with the sky's band above the frame. Opens on the crash
-         # at 124; dims through the riser from 160; the picture jumps on the two pickup kicks
-         # (165.5, 167) and slides away into the drive at 168.
+         # roofs, looking down on them with the sky's band above the frame until the pitch lifts
+         # late. Opens on the crash at 124; dims through the riser from 160; the picture jumps on
+         # the two pickup kicks (165.5, 167) and slides away into the drive at 168.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -0.5
-rotation  0: -0.5; 44: -0.4375 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
+rotation  0: -0.5; 44: -0.3125 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov       0: 0.34375
 AC        0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
 AD        0: 0
@@ -163,15 +163,15 @@ AC        0: 0
 AD        0: 0.150390625
 AO        0: 0
 
-scene 9 tunnel  # 208 to 216: low by the wall, the glowing pair seen from the side through a
-         # wide lens as it comes up the tube and passes us; the view swings after it.
+scene 9 tunnel  # 208 to 216: low by the wall, looking back down the tube through a wide lens
+         # as the glowing pair comes up it towards us; it stays 8 units off by the cut.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
-AS        0: 320; 8: 480
+AS        0: 240; 8: 368
 AK        0: 1
 position  0: -2.75; 8: -2.75 | 0: -1.25; 8: -1.125 | 0: 100; 8: 102
-rotation  0: 0.125; 8: 0.0625 | 0: 2.75; 8: 0.625 | 0: 0; 8: 0.0625
+rotation  0: 0.125; 8: 0.0625 | 0: 3; 8: 2.75 | 0: 0; 8: 0.0625
 fov       0: 0.4375
 AC        0: 0
 AD        0: 0.125
@@ -378,14 +378,14 @@ AP        0: 0.25
 
 scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
           # roofs beside it we turn to follow, looking down on it with the city below it in the
-          # frame. The buildings slice on the grid of quarter beats: hardest on the kicks, less
-          # on the snares, least on the metal hits.
+          # frame, the sky's band coming in at the top at the end. The buildings slice on the grid
+          # of quarter beats: hardest on the kicks, less on the snares, least on the metal hits.
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
 position  0: -30; 8: -28; 16: -26 | 0: 22; 8: 25; 16: 28 | 0: -176; 8: -170; 16: -164
-rotation  0: -0.625; 8: -0.5; 16: -0.4375 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
+rotation  0: -0.625; 8: -0.4375; 16: -0.25 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0
