@@ -122,7 +122,9 @@ constexpr GlyphSource Glyphs[kGlyphCount] = {
 
 // The four pages shown on the in-scene screen. Page 0 is the title card and
 // uses rows 0 to 3 only; the other pages follow the show: the rainy city, the
-// tunnel under it, the crafts.
+// tunnel under it, the crafts. They keep to rows 0 to 5: the screen of their
+// scenes stands low over the cover plate, and from the low cameras that read
+// them rows 6 to 9 would lie over the plate and the crystals around it.
 constexpr const char* Pages[kPages][kRows] = {
     {" NIGHT",
      "FLIGHTS",
@@ -132,33 +134,24 @@ constexpr const char* Pages[kPages][kRows] = {
     {"THE CITY",
      "NEVER",
      "DRIES.",
-     "PINK",
      "HAZE ON",
      "QUIET",
      "STREETS.",
-     "",
-     "",
-     ""},
+     "", "", "", ""},
     {"BELOW",
      "THE ROAD",
      "BRICKS",
      "WEEPING",
-     "NO SKY",
      "NO EXIT",
      "JUST GO.",
-     "",
-     "",
-     ""},
-    {"CRAFTS",
+     "", "", "", ""},
+    {"ORANGE",
+     "CRAFTS",
      "HUM BY",
-     "ORANGE",
-     "FINS",
      "ABOVE",
      "NEON-LIT",
      "ROOFS.",
-     "",
-     "",
-     ""},
+     "", "", "", ""},
 };
 
 namespace {

@@ -55,8 +55,8 @@ AD        0: 0
 AO        0: 0.5 (ease); 1: 0
 
 scene 2 tunnel  # 60 to 64: still shot low over the water at a cross tunnel under bright
-         # lamps, in a light haze (AD); the pipes start to ripple. Opens on the noise crash at
-         # 60, shuts as the buzz swell cuts at 64.
+         # lamps, in a light haze (AD); the pipes start to ripple. Cuts in on the noise crash at
+         # 60, fades to black as the buzz swell cuts at 64.
 AR        0: 0
 AH        0: 0 (ease); 4: 1
 AM        0: 0.5
@@ -65,7 +65,7 @@ AK        0: 4
 position  0: -1.5 | 0: -1.75 | 0: 40
 rotation  0: 0.125 | 0: 0.25 | 0: 0.0625
 fov       0: 0.3125
-AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
+AC        0: 0 (ease); 3.5: 0 (ease); 4: 1; 8: 1
 AD        0: 0.150390625
 AO        0: 0
 
@@ -87,7 +87,7 @@ AO        0: 0
 
 scene 4 tunnel  # 92 to 96: a black craft hangs rolling on the axis under a lamp, seen nose
          # on from 7 units ahead and above, against the water under a bright lamp. Same cut as
-         # scene 2: open on the crash at 92, shut at 96.
+         # scene 2: straight in on the crash at 92, fades to black for 96.
 AR        0: -2
 AH        0: 1 (ease); 4: 0
 AM        0: 0
@@ -96,7 +96,7 @@ AK        0: 5
 position  0: 0.75 | 0: 2 | 0: 127
 rotation  0: -0.27734375 | 0: 3.25 | 0: 0
 fov       0: 0.1875
-AC        0: 1 (ease); 0.5: 0 (ease); 3.5: 0 (ease); 4: 1
+AC        0: 0 (ease); 3.5: 0 (ease); 4: 1; 8: 1
 AD        0: 0.150390625
 AO        0: 0
 
@@ -117,15 +117,15 @@ AT        0: 0
 AP        0: 0.25
 
 scene 6 city  # 124 to 168: over the +x street between the lanes at 12 and 20, just above the
-         # roofs, looking down enough to keep the sky to the quiet music's level. Opens on the
-         # crash at 124; dims through the riser from 160; the picture jumps on the two pickup
-         # kicks (165.5, 167) and slides away into the drive at 168.
+         # roofs, looking down on them with the sky's band above the frame until the pitch lifts
+         # late. Opens on the crash at 124; dims through the riser from 160; the picture jumps on
+         # the two pickup kicks (165.5, 167) and slides away into the drive at 168.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -0.5
-rotation  0: -0.3125; 44: -0.1875 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
+rotation  0: -0.5; 44: -0.3125 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov       0: 0.34375
 AC        0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
 AD        0: 0
@@ -134,14 +134,16 @@ AT        0: 0
 AP        0: 0.25
 
 scene 7 tunnel  # 168 to 200: the drive opens onto light: backing down the tube ahead of the
-         # glowing pair that chases us 8 to 10 units away, seen from above against the lit water.
+         # glowing pair that chases us 8 to 10 units away, cut on the phrase hits into four views:
+         # from above against the lit water (168), low over the water looking level (176), at
+         # the left wall looking across at it (184), the same rolled over (192).
 AR        0: 3
 AH        0: 0
 AM        0: 0.25
 AS        0: 16; 16: 200; 32: 400
 AK        0: 1.5
-position  0: 0.5; 32: -0.5 | 0: 2; 32: 1.75 | 0: 12; 32: 108
-rotation  0: -0.21875; 32: -0.1875 | 0: 3.15625; 32: 3.125 | 0: -0.0625 (ease); 32: 0.0625 (ease)
+position  0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | 0: 12; 32: 108
+rotation  0: -0.21875 (hold); 8: 0.125 | 0: 3.15625 (hold); 16: 2.875 | 0: -0.0625 (hold); 24: 0.4375
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
@@ -161,16 +163,16 @@ AC        0: 0
 AD        0: 0.150390625
 AO        0: 0
 
-scene 9 tunnel  # 208 to 216: low by the wall, the glowing pair seen from the side as it
-         # comes up the tube and passes us; the view swings after it.
+scene 9 tunnel  # 208 to 216: low by the wall, looking back down the tube through a wide lens
+         # as the glowing pair comes up it towards us; it stays 8 units off by the cut.
 AR        0: 3
 AH        0: 0
 AM        0: 0.5
-AS        0: 320; 8: 480
+AS        0: 240; 8: 368
 AK        0: 1
-position  0: -2.5; 8: -2.5 | 0: -1.25; 8: -1.125 | 0: 100; 8: 102
-rotation  0: 0.125; 8: 0.0625 | 0: 2.75; 8: 0.625 | 0: 0; 8: 0.0625
-fov       0: 0.25
+position  0: -2.75; 8: -2.75 | 0: -1.25; 8: -1.125 | 0: 100; 8: 102
+rotation  0: 0.125; 8: 0.0625 | 0: 3; 8: 2.75 | 0: 0; 8: 0.0625
+fov       0: 0.4375
 AC        0: 0
 AD        0: 0.125
 AO        0: 0
@@ -184,14 +186,14 @@ AS        0: 400; 2: 432; 4: 460; 6: 488; 8: 520
 AK        0: 1
 position  0: 0; 4: 0.25; 8: 0 | 0: -2.625; 4: -2.5; 8: -2.625 | 0: 104; 4: 108; 8: 112
 rotation  0: 0.5; 4: 0.625; 8: 0.5 | 0: 0; 4: 0.125; 8: 0 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
-fov       0: 0.28125
+fov       0: 0.375
 AC        0: 0
 AD        0: 0.125
 AO        0: 0
 
 scene 11 tunnel  # 224 to 232: backing away ahead of the glowing pair, strobing to white on the
-          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231, then white for 232;
-          # between the flashes a light haze (AD).
+          # snares at 225, 227, 229, the kick at 230.5 and the snare at 231 (that one gone within
+          # half a beat), then white on the cut at 232; between the flashes a light haze (AD).
 AR        0: 3
 AH        0: 0
 AM        0: 2
@@ -202,23 +204,24 @@ rotation  0: 0.0625; 8: -0.0625 | 0: 3.15625; 8: 3.125 | 0: 0; 8: 0.5 (ease)
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0.150390625 (hold); 1: 0.5; 1.5: 0.150390625 (hold); 3: 0.625; 3.5: 0.150390625 (hold); 5: 0.75; 5.5: 0.150390625 (hold);
-          6.5: 0.875; 6.75: 0.150390625 (hold); 7: 1; 7.25: 0.5 (ease); 8: 1 (ease)
+          6.5: 0.875; 6.75: 0.150390625 (hold); 7: 1; 7.5: 0.150390625 (hold); 8: 1
 AO        0: 0
 
-scene 12 city  # 232 to 264: out of the white high over the -z street. The white falls away on
-          # the crash at 232 and flashes again, smaller each time, on the snares at 233 to 241
-          # and on the crash at 248, settling on a light haze; a blink and a slide up out before
+scene 12 city  # 232 to 264: out of the white, high over the -z street looking down on it,
+          # the horizon out of the frame. Full white on the crash at 232 and the snare at 233,
+          # each gone within half a beat, small sparks on the snares at 235 and 237, full white
+          # again on the crash at 248, settling on a light haze; a blink and a slide up out before
           # the crash at 264.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
-position  0: -4; 32: 3 | 0: 30 (ease); 32: 24 (ease) | 0: -120; 32: -40
-rotation  0: -0.3125; 32: -0.1875 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
+position  0: -4; 32: 3 | 0: 30 (ease); 32: 22 (ease) | 0: -120; 32: -40
+rotation  0: -1; 32: -0.625 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov       0: 0.3125
 AC        31: 0 (ease); 32: 1
-AD        0: 1; 0.75: 0.125 (hold); 1: 0.75; 1.5: 0.125 (hold); 3: 0.625; 3.5: 0.125 (hold); 5: 0.5;
-          5.5: 0.125 (hold); 7: 0.375; 7.5: 0.125 (hold); 9: 0.25; 9.5: 0.125 (hold); 16: 0.5; 16.5: 0.125 (ease); 17: 0.125 (ease)
+AD        0: 1; 0.375: 0.125 (hold); 1: 1; 1.375: 0.125 (hold); 3: 0.5; 3.25: 0.125 (hold); 5: 0.375;
+          5.25: 0.125 (hold); 16: 1; 16.5: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
 AO        31: 0; 32: -0.5 (ease)
 AT        0: 0
 AP        0: 0.25
@@ -257,20 +260,22 @@ AO        0: -0.5; 0.5: 0 (ease)
 AT        0: 0 (ease)
 AP        0: 0 (ease)
 
-scene 15 city  # 312 to 328: the second page, read from a little above and to the right with the
-          # windows out (AT .5) behind it and a light haze (AD); the screen stays low (AJ) so
-          # that its glyphs are no wider than tall. The jitter of the impact at 312 settles, the
-          # page flickers on the stab at 320.
+scene 15 city  # 312 to 328: the second page. The view swoops down in front of the screen
+          # to just over the paving and looks up at it, so that the page stands against the dark
+          # buildings and the sky, the crystals and the cover plate below its last line; windows
+          # out (AT .5), a light haze (AD); the screen stands high enough (AJ) that its last line
+          # clears the plate. The jitter of the impact at 312 settles by 314; the page stays
+          # still and clean until 324 and flickers away into the next impact.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -0.625
+AJ        0: -0.375
 AQ        0: 1
 AG        0: 0.5 (ease); 2: 0
-AN        0: 2 (ease); 2: 0 (hold); 8: 1.5; 10: 0.25 (ease); 16: 0.5 (ease)
-AI        0: 0.0625; 4: 0.015625
-position  0: -19.5; 16: -19.75 | 0: 1.75; 16: 1.75 | 0: -27.25; 16: -27.5
-rotation  0: -0.28125; 16: -0.28125 | 0: -0.21875; 16: -0.15625 | 0: 0; 16: 0
+AN        0: 2 (ease); 1.5: 0 (hold); 12: 0; 14: 1.5 (ease); 16: 3
+AI        0: 0.0625; 2: 0
+position  0: -19.5 (ease); 2: -20.25 (ease) | 0: 1 (ease); 2: 0.125 (ease) | 0: -27.5 (ease); 2: -25.5 (ease)
+rotation  0: 0 (ease); 2: 0.546875 (ease) | 0: -0.25 (ease); 2: 0 (ease) | 0: 0; 16: 0
 fov       0: 0.5
 AC        0: 0
 AD        0: 0.150390625
@@ -278,19 +283,20 @@ AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
 
-scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328 while
-          # the view drifts from the left towards the front, a little above it.
+scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328
+          # while the view comes round from the left and down to the low front view; still and
+          # clean from 331 to 340, then a slow drift.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -1 (ease); 1: -0.625 (ease); 16: -0.625
+AJ        0: -1 (ease); 1: -0.375 (ease); 16: -0.375
 AQ        0: 2
 AG        0: 0
-AN        0: 2 (ease); 2: 0 (ease); 16: 0.25 (ease)
-AI        0: 0.0625; 4: 0.015625
-position  0: -21; 5: -21; 11: -20.75; 16: -20.5 | 0: 1.75; 8: 1.625; 16: 1.75 |
-          0: -27.25; 5: -27.25; 11: -27.5; 16: -27.5
-rotation  0: -0.28125; 8: -0.28125; 16: -0.28125 | 0: 0.21875; 8: 0.1875; 16: 0.125 | 0: 0; 8: 0; 16: 0
+AN        0: 2 (ease); 2.5: 0 (hold); 16: 2
+AI        0: 0.0625; 2: 0
+position  0: -21 (ease); 3: -20.25 (ease); 12: -20.25 (ease); 16: -20 | 0: 0.5 (ease); 3: 0.125 (ease); 16: 0.125 |
+          0: -26 (ease); 3: -25.5 (ease); 12: -25.5 (ease); 16: -25.75
+rotation  0: 0.375 (ease); 3: 0.546875 (ease); 16: 0.546875 | 0: 0.375 (ease); 3: 0 (ease); 16: -0.0625 | 0: 0.125 (ease); 3: 0 (ease); 16: 0
 fov       0: 0.5
 AC        0: 0
 AD        0: 0.150390625
@@ -298,19 +304,19 @@ AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
 
-scene 17 city  # 344 to 360: the last page, read from just above it (windows out, light haze),
-          # then the camera pulls back and up while it flickers out with the stab at 352 and the
-          # kick roll from 356.
+scene 17 city  # 344 to 360: the last page, read from the same low front view (windows out,
+          # light haze), still and clean until the stab at 352; then the camera pulls back and up
+          # while the page flickers out with the stab and the kick roll from 356.
 AR        0: 0
 AS        0: 0
 AK        0: 1
-AJ        0: -0.625
+AJ        0: -0.375
 AQ        0: 3
 AG        0: 0
-AN        0: 0 (ease); 8: 0.25 (ease); 12: 1 (ease); 13: 2.5; 14: 4 (ease); 15.5: 5
-AI        0: 0.015625; 16: 0.25 (ease)
-position  0: -20.25; 16: -19.75 | 0: 1.75; 16: 9 | 0: -27.5 (ease); 16: -52
-rotation  0: -0.28125; 16: -0.25 | 0: 0; 16: -0.0625 | 0: 0; 16: 0.0625
+AN        0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
+AI        8: 0; 16: 0.25 (ease)
+position  8: -20.25 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 4 | 8: -25.5 (ease); 16: -36
+rotation  8: 0.546875 (ease); 16: -0.125 | 8: 0 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
 fov       0: 0.5
 AC        0: 0
 AD        0: 0.150390625
@@ -318,31 +324,33 @@ AO        0: 0
 AT        0: 0.5
 AP        0: 0.25
 
-scene 18 city  # 360 to 391: the break. A flash on its first stab, then gliding above the
-          # roofs of the +z street while the city goes out chord by chord (368, 376, 384):
-          # signs fade, windows go out from far to near, the traffic sinks below the street.
+scene 18 city  # 360 to 391: the break. A full white flash on its first stab, gone within a
+          # beat, then gliding above the roofs of the +z street looking down on them, the sky's
+          # band above the frame, while the city goes out chord by chord (368, 376, 384): signs
+          # fade, windows go out from far to near, the traffic sinks below the street.
 AR        0: 0
 AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: 4; 31: 2.5 | 0: 19; 31: 21 | 0: 24; 31: 96
-rotation  0: -0.25; 31: -0.1875 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
+rotation  0: -0.5; 31: -0.4375 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
 fov       0: 0.3125
 AC        0: 0
-AD        0: 0.75; 2: 0 (ease)
+AD        0: 1; 0.75: 0 (ease)
 AO        0: 0
 AT        0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 AP        0: 0.25
 
 scene 19 city  # 391 to 408: the lights are back with the snare fill; the craft pair races up
-          # the -z street and we fly ahead of it over the roofs, looking back. The buildings
-          # glitch on the riff's entry at 392 and on the kicks at 400 and 404.
+          # the -z street towards us, seen from street level ahead of it; on the kick at 400 a cut
+          # to high over the street ahead of it, looking steeply back down the street at it. The
+          # buildings glitch on the riff's entry at 392 and on the kicks at 400 and 404.
 AR        0: 0
 AS        0: -250; 8: -160; 17: -64
 AK        0: 1
 AJ        0: -2
-position  0: 3; 8: 2; 17: 3 | 0: 17; 8: 16; 17: 18 | 0: -220; 6: -150; 12: -86; 17: -34
-rotation  0: -0.125; 17: -0.1875 | 0: 3.25; 17: 3.21875 | 0: 0.0625; 17: -0.0625
+position  0: 0.5 (hold); 9: 0; 17: -0.5 | 0: 2.5 (hold); 9: 22; 17: 20 | 0: -224; 8.875: -123 (hold); 9: -132; 17: -48
+rotation  0: 0.0625 (hold); 9: -0.875 | 0: 3.1875 (hold); 9: 3.125 | 0: 0 (hold); 9: 0.125
 fov       0: 0.25
 AC        0: 0
 AD        0: 0
@@ -350,14 +358,15 @@ AO        0: 0
 AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hold); 13: -1 (hold); 13.5: 0
 AP        0: 0.25
 
-scene 20 city  # 408 to 424: the drums are back; high above the street ahead of the pair we sink
-          # towards it, looking back. The city stutters on the kicks.
+scene 20 city  # 408 to 424: the drums are back; chasing the pair from behind and above it
+          # up the street, then on 416 a cut to a still view from the kerb ahead of it, low and
+          # tilted, the pair coming up the street at us. The city stutters on the kicks.
 AR        0: 0
 AS        0: -220; 5: -170; 10: -110; 16: -40
 AK        0: 1
 AJ        0: -2
-position  0: 0.75; 8: 0; 16: -0.75 | 0: 20; 8: 16; 16: 12 | 0: -190; 8: -104; 16: -10
-rotation  0: -0.1875; 8: -0.15625; 16: -0.125 | 0: 3.1875; 8: 3.15625; 16: 3.125 | 0: 0; 8: 0.125; 16: 0
+position  0: 0.5 (hold); 8: 0.875; 16: 0.875 | 0: 9 (hold); 8: 1.25; 16: 1.25 | 0: -250; 7.875: -166 (hold); 8: -24
+rotation  0: -0.25 (hold); 8: 0.125; 16: 0.1875 | 0: 0 (hold); 8: 3.125; 16: 3.125 | 0: 0 (hold); 8: -0.125; 16: -0.0625
 fov       0: 0.28125
 AC        0: 0
 AD        0: 0
@@ -368,15 +377,15 @@ AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (
 AP        0: 0.25
 
 scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
-          # roofs beside it we turn to follow, the city below it in the frame. The buildings slice
-          # on the grid of quarter beats: hardest on the kicks, less on the snares, least on the
-          # metal hits.
+          # roofs beside it we turn to follow, looking down on it with the city below it in the
+          # frame, the sky's band coming in at the top at the end. The buildings slice on the grid
+          # of quarter beats: hardest on the kicks, less on the snares, least on the metal hits.
 AR        0: 0.3125
 AS        0: -200; 16: -100
 AK        0: 1
 AJ        0: -2
 position  0: -30; 8: -28; 16: -26 | 0: 22; 8: 25; 16: 28 | 0: -176; 8: -170; 16: -164
-rotation  0: -0.5; 8: -0.3125; 16: -0.125 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
+rotation  0: -0.625; 8: -0.4375; 16: -0.25 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
 fov       0: 0.3125
 AC        0: 0
 AD        0: 0
@@ -392,37 +401,38 @@ AT
           14: 0 (hold); 14.25: 0 (hold); 14.5: -1 (hold); 14.75: -0.5 (hold); 15: -0.75 (hold); 15.25: -1 (hold); 15.5: -0.5 (hold); 15.75: -1 (hold)
 AP        0: 0.25
 
-scene 22 city  # 440 to 472: the full band. Backing up the street ahead of the pair, rising;
-          # the crafts grow while the lens closes in; the city dims a little from 456.
+scene 22 city  # 440 to 472: the full band. High behind the pair, following it up the street;
+          # on 456 a cut to street level ahead of it, backing up the street and rising, the
+          # crafts growing; the city dims a little from 456.
 AR        0: 0
 AS        0: -180; 32: -20
 AK        0: 0
 AJ        0: -2
-position  0: 0.5; 10: 0; 22: -0.5; 32: 0 | 0: 10; 10: 12; 22: 15; 32: 18 |
-          0: -160; 10: -104; 22: -40; 32: 4
-rotation  0: -0.0625; 10: -0.09375; 22: -0.125; 32: -0.15625 | 0: 3.15625; 10: 3.125; 22: 3.1875; 32: 3.15625 |
-          0: 0; 10: 0.0625; 22: -0.0625; 32: 0
-fov       0: 0.3125; 32: 0.1875 (ease)
+position  0: 0.5 (hold); 16: 0; 24: -0.5; 32: 0 | 0: 12 (hold); 16: 3; 24: 5; 32: 8 |
+          0: -202; 15.875: -122 (hold); 16: -80; 32: 0
+rotation  0: -0.375 (hold); 16: 0.125; 24: 0.0625; 32: 0 | 0: 0 (hold); 16: 3.15625; 24: 3.125; 32: 3.15625 |
+          0: 0 (hold); 16: 0.0625; 24: -0.0625; 32: 0
+fov       0: 0.3125 (hold); 16: 0.375
 AC        0: 0
 AD        0: 0.125
 AO        0: 0
 AT        0: 0; 16: 0 (ease); 24: 0.125 (ease); 32: 0.25
-AP        0: 0.25; 32: 0.5 (ease)
+AP        0: 0.25; 32: 0.4375 (ease)
 
-scene 23 city  # 472 to 488: the crafts, grown to full size and still glowing, fill the frame as
-          # they come up the street towards us; fade to black from 484 for the ring at 488.
+scene 23 city  # 472 to 488: the crafts, grown and still glowing, come up the street towards
+          # us, far enough off to keep their shading; fade to black from 484 for the ring at 488.
 AR        0: 0
 AS        0: -60; 16: -10
 AK        0: 0
 AJ        0: -2
-position  0: 0.5; 16: 0.25 | 0: 4 (ease); 16: 5 | 0: -36; 16: 4
+position  0: 0.5; 16: 0.25 | 0: 4 (ease); 16: 5 | 0: -30; 16: 14
 rotation  0: -0.125; 16: -0.125 | 0: 3.15625; 16: 3.125 | 0: 0; 16: 0.0625
 fov       0: 0.25
 AC        12: 0 (ease); 16: 1 (ease)
 AD        0: 0.125
 AO        0: 0
 AT        0: 0; 16: 0.25 (ease)
-AP        0: 0.5; 16: 1 (ease)
+AP        0: 0.5; 16: 0.75 (ease)
 
 scene 24 ring  # 488 to 504: back at the towers, their windows dark; only the roof lights and the
           # axis line glow. Cut in from black on the returning pad at 488.

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils
   ffmpeg sox tesseract-ocr tesseract-ocr-eng
+  python3-numpy python3-pil
   clang-tidy cppcheck clang-format
 )
 

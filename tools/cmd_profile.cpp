@@ -1,6 +1,7 @@
 // demotool profile: where the GPU time of a frame goes.
 //
 //   profile --beat T [--size WxH] [--repeat N]
+//   profile --every BEATS [--from B] [--to B] [--size WxH] [--repeat N]
 //
 // Runs the start-up's precalculation step and then the frame at timeline time
 // T (size default 1280x720) and prints, from GL timestamp queries, in
@@ -19,6 +20,14 @@
 // shader variants at a program's first draw), then --repeat times (default 3);
 // the figures are those of the median run by total. Animated uniforms are
 // first given the values playing up to T leaves them.
+//
+// With --every the frame is timed at every BEATS beats from --from (default
+// 0) to below --to (default the end), after one start-up, --repeat times each
+// (the median run counts); each program's first frame is drawn once untimed.
+// It prints one line per beat (scene, world, frame total) and then a table per
+// scene: its worst beat and frame total and that total's ratio to the worst of
+// the reference scene of its world (its first scene with given keys), so that
+// a scene's cost is judged against a scene whose cost is known to be bearable.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -95,10 +104,122 @@ void printPasses(const Timing& timing, bool shares) {
   std::printf("  sum of passes: %.9g ms\n", sum);
 }
 
+// The scene each world's frame cost is measured against: the first of that
+// world whose keys were given with the show.
+int referenceScene(const char* world) {
+  for (int s = 0; s < showrecord::kSceneCount; ++s)
+    if (showrecord::kScenes[s].fixedKeys && std::string(world) == showrecord::worldName(showrecord::kScenes[s].world))
+      return s;
+  return -1;
+}
+
+// A scene's worst frame by GPU time and by the process's CPU time.
+struct SceneCost {
+  int samples = 0;
+  float worstBeat = 0, worstCpuBeat = 0;
+  double worstMs = 0, worstCpuMs = 0;
+};
+
+// Ratio of `ms` to the reference's figure, as "1.23 (scene 14)", or "-".
+std::string ratioText(double ms, double referenceMs, int reference, int referenceSamples) {
+  char text[48];
+  if (reference < 0 || referenceSamples == 0 || referenceMs <= 0) return "-";
+  std::snprintf(text, sizeof text, "%.2f (scene %d)", ms / referenceMs, reference);
+  return text;
+}
+
+// Times the frame every `step` beats of [from, to) and prints the beats and
+// the per-scene table. The GL context and the start-up are already there.
+// Beside the GPU time each frame's CPU time (the process's, all threads) is
+// taken: with a software rasteriser on a shared machine the wall-clock stamps
+// grow with the other processes' load while the CPU time hardly does (least
+// with LP_NUM_THREADS=0, no rasteriser threads waiting on busy cores).
+int runSweep(float from, float to, float step, long repeat) {
+  std::vector<SceneCost> costs(showrecord::kSceneCount);
+  std::vector<int> warmedLists;
+  std::printf("beat     scene  world    frame ms    cpu ms\n");
+  for (long i = 0;; ++i) {
+    const float beat = from + float(i) * step;
+    if (!(beat < to)) break;
+    const timeline::SceneState at = app::seekTo(beat);
+    if (at.scene < 0) break;
+    const int offset = timeline::passListOffset(at.scene);
+    if (std::find(warmedLists.begin(), warmedLists.end(), offset) == warmedLists.end()) {
+      timeList(offset, passes::Rule::Frame, beat, at);  // untimed: first draws compile
+      warmedLists.push_back(offset);
+    }
+    std::vector<double> totals, cpu;
+    for (long r = 0; r < repeat; ++r) {
+      const double cpuStart = demotool::processCpuSeconds();
+      totals.push_back(timeList(offset, passes::Rule::Frame, beat, at).totalMs());
+      cpu.push_back((demotool::processCpuSeconds() - cpuStart) * 1e3);
+    }
+    std::sort(totals.begin(), totals.end());
+    std::sort(cpu.begin(), cpu.end());
+    const double ms = totals[totals.size() / 2], cpuMs = cpu[cpu.size() / 2];
+    std::printf("%-8.9g %5d  %-6s  %9.3f  %9.3f\n", double(beat), at.scene, app::sceneKind(at.scene), ms, cpuMs);
+    SceneCost& c = costs[size_t(at.scene)];
+    if (c.samples == 0 || ms > c.worstMs) {
+      c.worstMs = ms;
+      c.worstBeat = beat;
+    }
+    if (c.samples == 0 || cpuMs > c.worstCpuMs) {
+      c.worstCpuMs = cpuMs;
+      c.worstCpuBeat = beat;
+    }
+    ++c.samples;
+  }
+  std::printf("\nscene  world   samples  worst beat  worst ms  ratio to reference  | worst cpu beat  cpu ms  ratio\n");
+  for (int s = 0; s < showrecord::kSceneCount; ++s) {
+    const SceneCost& c = costs[size_t(s)];
+    const char* world = app::sceneKind(s);
+    if (c.samples == 0) continue;  // outside the range or between the samples
+    const int ref = referenceScene(world);
+    const SceneCost none;
+    const SceneCost& r = ref >= 0 ? costs[size_t(ref)] : none;
+    std::printf("%5d  %-6s  %7d  %10.9g  %8.3f  %-18s  | %14.9g  %6.1f  %s\n", s, world, c.samples,
+                double(c.worstBeat), c.worstMs, ratioText(c.worstMs, r.worstMs, ref, r.samples).c_str(),
+                double(c.worstCpuBeat), c.worstCpuMs, ratioText(c.worstCpuMs, r.worstCpuMs, ref, r.samples).c_str());
+  }
+  return 0;
+}
+
+// profile --every: the start-up once, then the sweep.
+int runEvery(demotool::Options& options) {
+  const double step = options.number("every", 4);
+  const double from = options.number("from", 0);
+  const double to = options.number("to", showrecord::kEndBeat);
+  int width = 320, height = 180;
+  if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
+  const long repeat = options.integer("repeat", 3);
+  if (!options.ok()) return demotool::fail(options.error());
+  if (!std::isfinite(step) || step < 0.25 || step > showrecord::kEndBeat)
+    return demotool::fail("--every must be a number of beats from 0.25 to 560");
+  if (!std::isfinite(from) || !std::isfinite(to) || from < 0 || to > showrecord::kEndBeat || from >= to)
+    return demotool::fail("--from and --to must satisfy 0 <= from < to <= 560");
+  if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
+
+  headless::setScreenSize(width, height);
+  synth::setFpuDefaultState();
+  app::startUp({.first = app::Phase::Display, .last = app::Phase::Precalculation, .wait = false});
+  GLint bits = 0;
+  GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
+  if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
+  std::printf("size: %dx%d\nrenderer: %s\nrepeat: %ld (median counts)\n", width, height,
+              reinterpret_cast<const char*>(gl::core11.getString(GL_RENDERER)), repeat);
+  return runSweep(float(from), float(to), float(step), repeat);
+}
+
 int runProfile(int argc, char** argv) {
   demotool::Options options(argc, argv);
-  if (!options.ok() || !options.onlyKnown({"beat", "size", "repeat"})) return demotool::fail(options.error());
-  if (!options.has("beat")) return demotool::fail("profile needs --beat T");
+  if (!options.ok() || !options.onlyKnown({"beat", "every", "from", "to", "size", "repeat"}))
+    return demotool::fail(options.error());
+  if (options.has("every")) {
+    if (options.has("beat")) return demotool::fail("profile takes --beat T or --every BEATS, not both");
+    return runEvery(options);
+  }
+  if (options.has("from") || options.has("to")) return demotool::fail("--from and --to go with --every");
+  if (!options.has("beat")) return demotool::fail("profile needs --beat T or --every BEATS");
   const float beat = float(options.number("beat", 0));
   int width = 1280, height = 720;
   if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
@@ -145,6 +266,9 @@ int runProfile(int argc, char** argv) {
   return 0;
 }
 
-const demotool::Command reg{"profile", "profile --beat T [--size WxH] [--repeat N]", &runProfile};
+const demotool::Command reg{"profile",
+                            "profile --beat T [--size WxH] [--repeat N] | --every BEATS [--from B] [--to B] "
+                            "[--size WxH] [--repeat N]",
+                            &runProfile};
 
 }  // namespace

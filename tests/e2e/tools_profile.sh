@@ -3,6 +3,8 @@
 # the order the scene's pass list runs them, the three precalculation passes,
 # and per-pass figures that add up to the frame total (to the rounding of the
 # nine printed digits). A beat outside the show is refused with one line.
+# --every: one line per sampled beat and a table per scene whose ratios are
+# each scene's worst frame over the worst of its world's reference scene.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 TOOL=$E2E_LINUX_BUILD/demotool
@@ -37,4 +39,25 @@ for beat in 10 70 300; do
     e2e_fail "beat $beat: the passes do not add up to the total: $(grep -E 'sum of|total' <<<"$frame")"
   e2e_log "beat $beat ($kind): 25 passes, $(grep 'frame total' <<<"$frame" | sed 's/^ *//')"
 done
+# The sweep: beats 0, 148, 296 and 444 hold scenes 0 (ring reference), 6, 14
+# (city reference) and 22. Bad combinations are refused with one line.
+for bad in "--every 4 --beat 10" "--every 0" "--every 4 --from 100 --to 100" "--beat 10 --from 4"; do
+  # shellcheck disable=SC2086
+  if "$TOOL" profile $bad >refused.out 2>refused.err; then e2e_fail "profile accepted $bad"; fi
+  [ "$(wc -l <refused.err)" -eq 1 ] || e2e_fail "$bad: $(cat refused.err)"
+done
+timeout 900 "$TOOL" profile --every 148 --size 64x36 --repeat 1 >sweep.out 2>sweep.err ||
+  e2e_fail "profile --every 148 failed: $(cat sweep.err)"
+beats=$(awk '/^beat /{on=1; next} /^$/{on=0} on {printf "%s:%s:%s ", $1, $2, $3}' sweep.out)
+[ "$beats" = "0:0:ring 148:6:city 296:14:city 444:22:city " ] || e2e_fail "sweep beats: $beats"
+# Table rows: scene world samples worst-beat worst-ms ratio (scene R) | cpu...
+awk '/^scene  world/ {on=1; next}
+     on && NF > 0 { ms[$1] = $5; ratio[$1] = $6; ref[$1] = $8; n++ }
+     END {
+       if (n != 4) exit 1;
+       if (ref[0] != "0)" || ref[6] != "14)" || ref[14] != "14)" || ref[22] != "14)") exit 2;
+       if (ratio[0] != "1.00" || ratio[14] != "1.00") exit 3;
+       for (s in ms) if (s != 0) { d = ratio[s] - ms[s] / ms[14]; if (d < 0) d = -d; if (d > 0.006) exit 4 }
+     }' sweep.out || e2e_fail "sweep table ($?): $(sed -n '/^scene  world/,$p' sweep.out)"
+e2e_log "sweep: $(sed -n '/^scene  world/,$p' sweep.out | tr -s ' ' | tr '\n' ';')"
 e2e_log "PASS"

@@ -139,8 +139,11 @@ TEST(DemoFontAndText, FontWordsAreHalfTilesAndEveryGlyphIsDistinctAndInked) {
   }
 }
 
+// Page 0, the title card, keeps to rows 0 to 3; pages 1 to 3 keep to rows 0
+// to 5, because their scenes read them from low in front of a screen whose
+// lower rows lie over the cover plate and the crystals behind it.
 TEST(DemoFontAndText, PagesHoldTheirCellCountsAndUseEveryGlyph) {
-  const int expected[4] = {21, 41, 43, 40};
+  const int expected[4] = {21, 37, 38, 36};
   std::set<int32_t> used;
   for (int page = 0; page < 4; ++page) {
     int cells = 0;
@@ -151,9 +154,7 @@ TEST(DemoFontAndText, PagesHoldTheirCellCountsAndUseEveryGlyph) {
         if (g == 28) continue;
         ++cells;
         used.insert(g);
-        if (page == 0) {
-          EXPECT_LT(row, 4) << "the title card keeps to rows 0 to 3";
-        }
+        EXPECT_LT(row, page == 0 ? 4 : 6) << "page " << page << " column " << column;
       }
     EXPECT_EQ(cells, expected[page]) << "page " << page;
   }

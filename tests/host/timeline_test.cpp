@@ -372,6 +372,7 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
   constexpr double kWater = -2.8;         // the water plane at y = -3 and its ripples
   constexpr double kLampBottom = 3.5;     // lamps hang from y = 3.7
   constexpr double kRoofs = 15.0;         // the tallest city building
+  constexpr double kPaving = 0.1;         // the city's ground plane at y = 0
   constexpr double kLaneTube = 2.5;       // no vehicle leaves this radius around its lane
   constexpr double kRingRadius = 33.0;    // the tower zone of the ring
   constexpr double kRingTowers = 20.0;    // the tallest tower
@@ -404,7 +405,8 @@ TEST(TimelineShape, CamerasStayClearOfTheWorlds) {
           ASSERT_GT(std::fabs(std::hypot(x, y) - line), 1.0);
         }
       } else if (list == 58) {  // city
-        ASSERT_GT(y, 0.5);
+        // The paving is the plane y = 0; the text pages are read from just over it.
+        ASSERT_GT(y, kPaving);
         // The street frame: distance across the street grid of the camera's quarter.
         const double angle = std::atan2(z, x);
         const double sector = std::floor(angle / (M_PI / 2) + 0.5) * (M_PI / 2);
