@@ -12,7 +12,7 @@ packages=(
   wine wine32 wine64 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libpulse0:i386
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils
-  ffmpeg sox tesseract-ocr tesseract-ocr-eng
+  ffmpeg sox tesseract-ocr tesseract-ocr-eng python3-numpy
   clang-tidy cppcheck clang-format
 )
 
