@@ -24,20 +24,30 @@
 //          grows to six voices, moving D#m - C# - B9 - F# - C#.
 //   [60]   first noise crash, the buzz swelling into it and into [64]: the
 //          second tunnel pass, fuller stabs.
-//   [92]   crash; [96] city: the glass pluck states its motif over the pads.
+//   [92]   crash; [96] city: the glass pluck states its motif over soft pads.
 //   [124]  echoes of the motif; the pad's middle voice joins at 128; [152]
-//          hats creep in; [160] riser on the C# chord; [165.5] kick pickup.
-//   [168]  tunnel drive: kick, snare, bass; a 32-beat cycle D#m - B - F# - C#.
-//   [200]  four 8-beat scenes, one chord each, the swish on the off-beats.
-//   [232]  city: the pluck motif returns over the groove.
-//   [288]  two-bar break with a noise riser; [296] the drop: four 16-beat
-//          scenes, each opened by the impact sweep, metal hits join.
+//          the run-up: the pads fall back and the hats creep in from a
+//          whisper; [160] riser on the C# chord; [165.5] kick pickup.
+//   [168]  tunnel drive, the loudest downbeat so far: kick, snare, bass, the
+//          brightest crash and the full pad; a 32-beat cycle D#m - B - F# - C#.
+//          Kick and bass alternate two patterns every 16 beats, and the hats
+//          change every 32: off-beat eighths here,
+//   [200]  four 8-beat scenes, one chord each, the swish on the off-beats;
+//          hats in 3-3-2 accents, a drop-out at 216.
+//   [232]  city: the pluck motif returns over the groove; busy hats, a
+//          drop-out at 248; [264] the hat accent moves onto the beat.
+//   [288]  two-bar break with a noise riser, a snare roll and two kicks into
+//          [296] the drop: four 16-beat scenes, each opened by the impact
+//          sweep, metal hits join.
 //   [360]  break: drums out, bass and pads walk B - G#m - B9 - C#; a snare fill
 //          on [391] leads into
 //   [392]  the turn to F# minor: the riff over F#m - Bm - A - C#, a kick per
-//          bar and soft hats; the groove at [408], open hats from [424], the
-//          full band from [440].
-//   [488]  ring again; [504] last impact; the last cycle comes home to F#m,
+//          bar and soft hats; the groove at [408], a kick and snare fill into
+//          open hats at [424], the full band from [440]; [456] half-time
+//          snare under busy hats, [488] 3-3-2 hats.
+//   [488]  ring again; [504] last impact, after a kick and snare fill; the
+//          last cycle comes home to F#m; [536] the lift: the band thins, the
+//          hats rise from a whisper and a snare roll runs into the last bars,
 //          the lanes end at 552, a lone snare answers at 558, and the pads'
 //          release and the reverb of riff, pluck and stabs carry the last
 //          scene to 560.
@@ -280,18 +290,18 @@ constexpr std::vector<Lane> stabLanes() {
   // whisper; in the drop lane 1 marks every chord change, loudest on the
   // impacts.
   const std::vector<std::vector<Stab>> lanes = {
-      {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 6}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
+      {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
        {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 6}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
        {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 7}, {391, 9}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
       // Lane 2 is a slow counter-line inside the chord.
       {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
-       {29, 5, n(As, 5)}, {32, 5, n(Gs, 5)}, {38, 6, n(Fs, 6)}, {44, 6, n(Ds, 6)}, {50, 6, n(As, 5)},
+       {29, 5, n(As, 5)}, {32, 5, n(Gs, 5)}, {38, 6, n(Fs, 6)}, {44, 5, n(Ds, 6)}, {50, 6, n(As, 5)},
        {54, 7, n(Gs, 6)}, {60, 7, n(Fs, 6)}, {64, 8, n(Fs, 6)}, {70, 6, n(Ds, 6)}, {76, 7, n(Cs, 6)},
-       {82, 7, n(As, 6)}, {92, 8, n(Gs, 6)}, {100, 7, n(Fs, 6)}, {112, 8, n(As, 6)}, {124, 8, n(Gs, 6)},
+       {82, 7, n(As, 6)}, {92, 8, n(Gs, 6)}, {100, 7, n(Fs, 6)}, {112, 8, n(As, 6)}, {124, 7, n(Gs, 6)},
        {133, 5, n(Ds, 6)}},
-      {{11.5, 3}, {22.5, 4}, {32.5, 5}, {44.5, 6}, {54.5, 6}, {64.5, 6}, {76.5, 7}, {82.5, 7},
+      {{11.5, 3}, {22.5, 4}, {32.5, 5}, {44.5, 5}, {54.5, 6}, {64.5, 6}, {76.5, 7}, {82.5, 7},
        {92.5, 8}, {104.5, 6}, {118.5, 7}, {133.125, 5}},
       {{25, 4}, {29, 4}, {32, 4}, {38, 4}, {46, 4}, {50, 4}, {60, 4}, {64, 4}, {76, 4}, {84, 4}},
       {{25, 4}, {38, 4}, {53.5, 4}, {82.125, 4}},
@@ -429,7 +439,7 @@ constexpr Lane noiseLane() {
   const std::vector<Burst> bursts = {
       // Tunnel and city: a crash on each scene start, soft air between.
       {60, kBright, 34}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
-      {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 24},
+      {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 21},
       {124, kBright, 26}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 24},
       // Riser into the drive, and the loudest crash of the song on its downbeat.
       {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
@@ -525,9 +535,9 @@ constexpr bool isLateWindow(double beat) { return static_cast<int>(beat - 168) %
 
 // ---------------------------------------------------------------------------
 // The drums (instruments 6-9) play a broken two-step at 175 beats per minute:
-// snare on beats 2 and 4, kicks around it. They run from the drive (168) to
-// the break (288-296), through the drop (296-360), stop for the break
-// (360-392) and come back under the riff.
+// snare on beats 2 and 4 (or half time on 3), kicks around it. They run from
+// the drive (168) to the break (288-296), through the drop (296-360), stop
+// for the break (360-392) and come back under the riff.
 
 constexpr Lane kickLane() {
   LaneWriter w(6, 0);
@@ -614,8 +624,7 @@ constexpr Lane snareLane() {
   auto halfTime = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 4) w.play(at(b + 2), kSnare, velocity);
   };
-  backbeat(168, 172, kAccent);  // the drive's first bar
-  backbeat(172, 216, kDrive);
+  backbeat(168, 216, kDrive);
   halfTime(216, 224, kDrive);  // the drop-outs of the hats
   backbeat(224, 248, kDrive);
   halfTime(248, 256, kDrive);
@@ -636,17 +645,21 @@ constexpr Lane snareLane() {
   for (double b : {422.5, 423.0, 423.5, 423.75}) w.play(at(b), kSnare, b < 423.5 ? kGhost : kDrive);
   backbeat(424, 456, kSoft);
   // Half time for 32 beats: the riff's long notes ring out between the hits.
+  w.play(at(455.5), kSnare, kGhost);
+  w.play(at(455.75), kSnare, kSoft);
   halfTime(456, 488, kSoft);
+  // Back to the backbeat through a pickup, and two ghost notes lead into
+  // the last impact; half time under it and over the last cycle before the
+  // lift.
+  for (double b : {487.0, 487.5, 487.75}) w.play(at(b), kSnare, b < 487.75 ? kGhost : kSoft);
   backbeat(488, 504, kSoft);
-  // Two ghost notes lead into the last impact.
   w.play(at(503.5), kSnare, kGhost);
   w.play(at(503.75), kSnare, kDrive);
-  halfTime(504, 512, kSoft);  // under the last impact
-  backbeat(512, 536, kSoft);
+  halfTime(504, 536, kSoft);
   // The lift into the last chord: beats 2 and 4, then a roll in eighths
   // (clear of the kick at 542.5) that ends in sixteenths.
-  for (double b : {537.0, 539.0, 540.5, 541.0, 541.5, 542.0, 543.0, 543.25, 543.5})
-    w.play(at(b), kSnare, b < 540 ? kSoft : b < 543 ? kGhost : b < 543.5 ? kDrive : kAccent);
+  for (double b : {537.0, 539.0, 540.0, 540.5, 541.0, 541.5, 542.0, 543.0, 543.25, 543.5})
+    w.play(at(b), kSnare, b < 540 ? kSoft : b < 543 ? kGhost : kDrive);
   backbeat(544, 552, kDrive);
   w.rest(at(552));
   // A last hit after the music stops.
@@ -660,7 +673,7 @@ constexpr Lane hatLane() {
   // Seventeen strengths, from near silence (the drop-outs: the hat is still
   // struck, but heard as a gap) to the last bars' accents.
   std::vector<PaletteEntry> palette;
-  for (int v : {6, 10, 14, 20, 30, 35, 45, 60, 70, 80, 90, 100, 120, 140, 160, 180, 200})
+  for (int v : {6, 10, 14, 20, 30, 45, 60, 80, 90, 100, 120, 140, 160, 180, 200, 220, 240})
     palette.push_back({slotOf(8, kHat), v});
   w.setPalette(palette);
   auto hat = [&](double beat, int velocity) {
@@ -699,19 +712,19 @@ constexpr Lane hatLane() {
   // 3-3-2 accents of the quick scenes, the busy figure over the city's motif,
   // the accent on the beat before the break; drop-outs on the third 8 beats
   // of the middle two.
-  eighths(168, 200, 80, 160);
-  tresillo(200, 216, 180, 60);
+  eighths(168, 200, 100, 200);
+  tresillo(200, 216, 240, 80);
   dropOut(216, 224, 6);
-  tresillo(224, 232, 180, 60);
-  busy(232, 248, 70, 140, 35);
+  tresillo(224, 232, 240, 80);
+  busy(232, 248, 90, 180, 45);
   dropOut(248, 256, 10);
-  busy(256, 264, 70, 140, 35);
-  eighths(264, 280, 140, 70);
-  busy(280, 288, 140, 90, 45);
+  busy(256, 264, 90, 180, 45);
+  eighths(264, 280, 180, 90);
+  busy(280, 288, 180, 120, 60);
   // The break: sixteenths rising into the drop.
-  const int rise[] = {20, 30, 45, 60, 80, 100, 120, 140};
+  const int rise[] = {20, 30, 45, 60, 90, 120, 160, 200};
   for (double b = 288; b < 296; b += 0.25) hat(b, rise[static_cast<int>(b - 288)]);
-  busy(296, 360, 90, 160, 45);
+  busy(296, 360, 120, 220, 60);
   w.rest(at(360));
   // Back for the fill before the riff.
   for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 45 : b < 390 ? 60 : 80);
@@ -719,15 +732,15 @@ constexpr Lane hatLane() {
   // The riff section: soft eighths, the groove, then a new figure every 32
   // beats, a lift from a whisper over 536-544 and everything on the last bars.
   eighths(392, 408, 30, 60);
-  eighths(408, 424, 60, 100);
-  eighths(424, 456, 80, 160);
-  busy(456, 488, 70, 140, 35);
-  tresillo(488, 520, 180, 60);
-  busy(520, 536, 90, 160, 45);
+  eighths(408, 424, 80, 140);
+  eighths(424, 456, 100, 200);
+  busy(456, 488, 90, 180, 45);
+  tresillo(488, 520, 240, 80);
+  busy(520, 536, 120, 220, 60);
   for (double b = 536; b < 540; b += 0.5) hat(b, creep[static_cast<int>((b - 536) * 2)]);
-  const int lift[] = {60, 100, 140, 180};
+  const int lift[] = {60, 100, 160, 220};
   for (double b = 540; b < 544; b += 0.25) hat(b, lift[static_cast<int>(b - 540)]);
-  eighths(544, 552, 120, 200);
+  eighths(544, 552, 160, 240);
   return w.finish(at(552));
 }
 
@@ -787,10 +800,10 @@ constexpr Lane swishLane() {
   LaneWriter w(11, 1);
   const int kSwish = n(A, 4);
   for (double b = 201; b < 360; b += 1) {
-    w.play(at(b + 0.5), kSwish, 4);
+    w.play(at(b + 0.5), kSwish, 5);
     const int beatInBar = static_cast<int>(b - 168) % 4;
     const bool ghost = beatInBar == 1 || beatInBar == 3 || (b >= 296 && beatInBar == 0);
-    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 2);
+    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 3);
   }
   return w.finish(at(359.5));
 }
@@ -936,7 +949,7 @@ constexpr std::vector<Lane> padLanes() {
   // at full strength on the drive's downbeat, then soft under the riff.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{96, 8}, {104, 8}, {112, 8}, {120, 8}, {128, 10}, {136, 10},
+    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 6}, {128, 10}, {136, 10},
                              {144, 10}, {152, 7}, {160, 7}, {168, 22}, {474, 4}, {488, 4},
                              {502, 4}, {516, 4}, {530, 4}, {544, 4}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
@@ -956,7 +969,7 @@ constexpr std::vector<Lane> padLanes() {
   // first bars and on the last chord.
   {
     LaneWriter w(13, 64);
-    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 9}, {128, 9}, {136, 16},
+    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 8}, {128, 9}, {136, 16},
                              {144, 16}, {152, 7}, {360, 16}, {368, 14}, {376, 16}, {384, 14},
                              {392, 7}, {400, 7}, {408, 7}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
