@@ -440,7 +440,7 @@ constexpr Lane noiseLane() {
       // Tunnel and city: a crash on each scene start, soft air between.
       {60, kBright, 34}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
       {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 21},
-      {124, kBright, 26}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 24},
+      {124, kMid, 27}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 24},
       // Riser into the drive, and the loudest crash of the song on its downbeat.
       {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
       {168, kBright, 45}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
@@ -528,10 +528,14 @@ constexpr Lane buzzLane() {
 }
 
 // ---------------------------------------------------------------------------
-// The groove's two-bar windows alternate every 16 beats: the first 16 of each
-// 32 (counted from the drive at 168) play pattern A, the second pattern B, in
-// the kick and the bass alike.
-constexpr bool isLateWindow(double beat) { return static_cast<int>(beat - 168) % 32 >= 16; }
+// The groove's two-bar windows take turns in each 32 beats (counted from the
+// drive at 168) as A B B A, in the kick and the bass alike: no 16 beats repeat
+// the 16 before, and the last window of each 32 (the bass's pickup, the cues
+// the picture takes from the kick) stays A.
+constexpr bool isLateWindow(double beat) {
+  const int window = static_cast<int>(beat - 168) % 32;
+  return window == 8 || window == 16;
+}
 
 // ---------------------------------------------------------------------------
 // The drums (instruments 6-9) play a broken two-step at 175 beats per minute:
@@ -542,8 +546,8 @@ constexpr bool isLateWindow(double beat) { return static_cast<int>(beat - 168) %
 constexpr Lane kickLane() {
   LaneWriter w(6, 0);
   const int kKick = n(C, 2);
-  // Two two-bar patterns that take turns every 16 beats, so no 16 beats
-  // repeat the ones before. A: K . . K(1.75) K(2.5) | K . . . . . K(2.5) K(3.25)
+  // Two two-bar patterns that take turns (see isLateWindow).
+  // A: K . . K(1.75) K(2.5) | K . . . . . K(2.5) K(3.25)
   // B moves the answers: K . . . . K(2.5) K(3.25) | K . . . . K(2.25) K(3).
   // The bass phrases sit in the gaps each leaves (see the bass windows).
   const double patternA[] = {0, 1.75, 2.5, 4, 6.5, 7.25};
@@ -552,7 +556,6 @@ constexpr Lane kickLane() {
     for (double off : late ? patternB : patternA)
       w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : normal);
   };
-  // A then B in every 32 beats.
   auto groove = [&](double from, double to, int accent, int normal) {
     for (double b = from; b < to; b += 8) bar2(b, isLateWindow(b), accent, normal);
   };
@@ -601,7 +604,7 @@ constexpr Lane kickLane() {
   for (double b : {496.0, 497.75, 498.5, 499.25, 500.0, 500.75, 501.5, 502.25, 503.0})
     w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 16 : b == 502.25 ? 15 : 14);
   // The last impact carries the downbeat; the kick thins under it.
-  for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, 11);
+  for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, b == 504 ? 10 : 11);
   groove(512, 536, 13, 12);
   dropOut(536);
   drive(544);
@@ -724,7 +727,7 @@ constexpr Lane hatLane() {
   // The break: sixteenths rising into the drop.
   const int rise[] = {20, 30, 45, 60, 90, 120, 160, 200};
   for (double b = 288; b < 296; b += 0.25) hat(b, rise[static_cast<int>(b - 288)]);
-  busy(296, 360, 120, 220, 60);
+  busy(296, 360, 80, 140, 45);
   w.rest(at(360));
   // Back for the fill before the riff.
   for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 45 : b < 390 ? 60 : 80);
@@ -733,14 +736,14 @@ constexpr Lane hatLane() {
   // beats, a lift from a whisper over 536-544 and everything on the last bars.
   eighths(392, 408, 30, 60);
   eighths(408, 424, 80, 140);
-  eighths(424, 456, 100, 200);
+  eighths(424, 456, 90, 180);
   busy(456, 488, 90, 180, 45);
-  tresillo(488, 520, 240, 80);
-  busy(520, 536, 120, 220, 60);
+  tresillo(488, 520, 200, 80);
+  busy(520, 536, 100, 180, 45);
   for (double b = 536; b < 540; b += 0.5) hat(b, creep[static_cast<int>((b - 536) * 2)]);
   const int lift[] = {60, 100, 160, 220};
   for (double b = 540; b < 544; b += 0.25) hat(b, lift[static_cast<int>(b - 540)]);
-  eighths(544, 552, 160, 240);
+  eighths(544, 552, 140, 220);
   return w.finish(at(552));
 }
 
@@ -949,7 +952,7 @@ constexpr std::vector<Lane> padLanes() {
   // at full strength on the drive's downbeat, then soft under the riff.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 6}, {128, 10}, {136, 10},
+    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 5}, {128, 10}, {136, 10},
                              {144, 10}, {152, 7}, {160, 7}, {168, 22}, {474, 4}, {488, 4},
                              {502, 4}, {516, 4}, {530, 4}, {544, 4}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
@@ -969,7 +972,7 @@ constexpr std::vector<Lane> padLanes() {
   // first bars and on the last chord.
   {
     LaneWriter w(13, 64);
-    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 8}, {128, 9}, {136, 16},
+    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 6}, {128, 9}, {136, 16},
                              {144, 16}, {152, 7}, {360, 16}, {368, 14}, {376, 16}, {384, 14},
                              {392, 7}, {400, 7}, {408, 7}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
