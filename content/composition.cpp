@@ -30,8 +30,8 @@
 //          whisper; [160] riser on the C# chord; [165.5] kick pickup.
 //   [168]  tunnel drive, the loudest downbeat so far: kick, snare, bass, the
 //          brightest crash and the full pad; a 32-beat cycle D#m - B - F# - C#.
-//          Kick and bass alternate two patterns every 16 beats, and the hats
-//          change every 32: off-beat eighths here,
+//          Kick and bass take turns with two patterns (A B B A in each 32
+//          beats), and the hats change every 32: off-beat eighths here,
 //   [200]  four 8-beat scenes, one chord each, the swish on the off-beats;
 //          hats in 3-3-2 accents, a drop-out at 216.
 //   [232]  city: the pluck motif returns over the groove; busy hats, a
