@@ -24,20 +24,30 @@
 //          grows to six voices, moving D#m - C# - B9 - F# - C#.
 //   [60]   first noise crash, the buzz swelling into it and into [64]: the
 //          second tunnel pass, fuller stabs.
-//   [92]   crash; [96] city: the glass pluck states its motif over the pads.
+//   [92]   crash; [96] city: the glass pluck states its motif over soft pads.
 //   [124]  echoes of the motif; the pad's middle voice joins at 128; [152]
-//          hats creep in; [160] riser on the C# chord; [165.5] kick pickup.
-//   [168]  tunnel drive: kick, snare, bass; a 32-beat cycle D#m - B - F# - C#.
-//   [200]  four 8-beat scenes, one chord each, the swish on the off-beats.
-//   [232]  city: the pluck motif returns over the groove.
-//   [288]  two-bar break with a noise riser; [296] the drop: four 16-beat
-//          scenes, each opened by the impact sweep, metal hits join.
+//          the run-up: the pads fall back and the hats creep in from a
+//          whisper; [160] riser on the C# chord; [165.5] kick pickup.
+//   [168]  tunnel drive, the loudest downbeat so far: kick, snare, bass, the
+//          brightest crash and the full pad; a 32-beat cycle D#m - B - F# - C#.
+//          Kick and bass take turns with two patterns (A B B A in each 32
+//          beats), and the hats change every 32: off-beat eighths here,
+//   [200]  four 8-beat scenes, one chord each, the swish on the off-beats;
+//          hats in 3-3-2 accents, a drop-out at 216.
+//   [232]  city: the pluck motif returns over the groove; busy hats, a
+//          drop-out at 248; [264] the hat accent moves onto the beat.
+//   [288]  two-bar break with a noise riser, a snare roll and two kicks into
+//          [296] the drop: four 16-beat scenes, each opened by the impact
+//          sweep, metal hits join.
 //   [360]  break: drums out, bass and pads walk B - G#m - B9 - C#; a snare fill
 //          on [391] leads into
 //   [392]  the turn to F# minor: the riff over F#m - Bm - A - C#, a kick per
-//          bar and soft hats; the groove at [408], open hats from [424], the
-//          full band from [440].
-//   [488]  ring again; [504] last impact; the last cycle comes home to F#m,
+//          bar and soft hats; the groove at [408], a kick and snare fill into
+//          open hats at [424], the full band from [440]; [456] half-time
+//          snare under busy hats, [488] 3-3-2 hats.
+//   [488]  ring again; [504] last impact, after a kick and snare fill; the
+//          last cycle comes home to F#m; [536] the lift: the band thins, the
+//          hats rise from a whisper and a snare roll runs into the last bars,
 //          the lanes end at 552, a lone snare answers at 558, and the pads'
 //          release and the reverb of riff, pluck and stabs carry the last
 //          scene to 560.
@@ -280,22 +290,22 @@ constexpr std::vector<Lane> stabLanes() {
   // whisper; in the drop lane 1 marks every chord change, loudest on the
   // impacts.
   const std::vector<std::vector<Stab>> lanes = {
-      {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 6}, {54, 7}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
-       {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 6}, {160, 8}, {168, 7}, {200, 8}, {232, 7},
+      {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
+       {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 6}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
        {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 7}, {391, 9}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
       // Lane 2 is a slow counter-line inside the chord.
       {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
-       {29, 5, n(As, 5)}, {32, 5, n(Gs, 5)}, {38, 6, n(Fs, 6)}, {44, 6, n(Ds, 6)}, {50, 6, n(As, 5)},
+       {29, 5, n(As, 5)}, {32, 5, n(Gs, 5)}, {38, 6, n(Fs, 6)}, {44, 5, n(Ds, 6)}, {50, 6, n(As, 5)},
        {54, 7, n(Gs, 6)}, {60, 7, n(Fs, 6)}, {64, 8, n(Fs, 6)}, {70, 6, n(Ds, 6)}, {76, 7, n(Cs, 6)},
-       {82, 7, n(As, 6)}, {92, 8, n(Gs, 6)}, {100, 7, n(Fs, 6)}, {112, 8, n(As, 6)}, {124, 8, n(Gs, 6)},
+       {82, 7, n(As, 6)}, {92, 8, n(Gs, 6)}, {100, 7, n(Fs, 6)}, {112, 8, n(As, 6)}, {124, 7, n(Gs, 6)},
        {133, 5, n(Ds, 6)}},
-      {{11.5, 3}, {22.5, 4}, {32.5, 5}, {44.5, 6}, {54.5, 6}, {64.5, 6}, {76.5, 7}, {82.5, 7},
+      {{11.5, 3}, {22.5, 4}, {32.5, 5}, {44.5, 5}, {54.5, 6}, {64.5, 6}, {76.5, 7}, {82.5, 7},
        {92.5, 8}, {104.5, 6}, {118.5, 7}, {133.125, 5}},
-      {{25, 5}, {29, 5}, {32, 5}, {38, 5}, {46, 5}, {50, 5}, {60, 5}, {64, 5}, {76, 5}, {84, 5}},
-      {{25, 5}, {38, 5}, {53.5, 5}, {82.125, 5}},
-      {{38, 5}, {53, 5}, {82, 5}},
+      {{25, 4}, {29, 4}, {32, 4}, {38, 4}, {46, 4}, {50, 4}, {60, 4}, {64, 4}, {76, 4}, {84, 4}},
+      {{25, 4}, {38, 4}, {53.5, 4}, {82.125, 4}},
+      {{38, 4}, {53, 4}, {82, 4}},
   };
   std::vector<Lane> result;
   for (size_t l = 0; l < lanes.size(); ++l) {
@@ -429,13 +439,13 @@ constexpr Lane noiseLane() {
   const std::vector<Burst> bursts = {
       // Tunnel and city: a crash on each scene start, soft air between.
       {60, kBright, 34}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
-      {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 24},
-      {124, kBright, 30}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 30},
-      // Riser into the drive.
+      {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 21},
+      {124, kMid, 27}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 24},
+      // Riser into the drive, and the loudest crash of the song on its downbeat.
       {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
-      {168, kBright, 30}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
-      {200, kBright, 30}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
-      {232, kBright, 34}, {248, kMid, 21}, {264, kBright, 30}, {280, kMid, 24},
+      {168, kBright, 45}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
+      {200, kBright, 34}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
+      {232, kBright, 34}, {248, kMid, 21}, {264, kBright, 34}, {280, kMid, 24},
       // Riser through the break into the drop; the crashes there leave room
       // for the impact sweeps they fall on.
       {288, kDark, 12}, {292, kDark, 18}, {294, kDark, 24}, {295, kMid, 30},
@@ -512,34 +522,54 @@ constexpr Lane buzzLane() {
   pulses(96.5, 103, 54);
   doubles(112.5, 120, 63);
   pulses(120.5, 128, 72);
-  breaths(128.5, 132, 72);
-  swell(132.5, 135.5, 90);
+  breaths(128.5, 132, 54);
+  swell(132.5, 135.5, 60);
   return w.finish(at(135.5));
 }
 
 // ---------------------------------------------------------------------------
+// The groove's two-bar windows take turns in each 32 beats (counted from the
+// drive at 168) as A B B A, in the kick and the bass alike: no 16 beats repeat
+// the 16 before, and the last window of each 32 (the bass's pickup, the cues
+// the picture takes from the kick) stays A.
+constexpr bool isLateWindow(double beat) {
+  const int window = static_cast<int>(beat - 168) % 32;
+  return window == 8 || window == 16;
+}
+
+// ---------------------------------------------------------------------------
 // The drums (instruments 6-9) play a broken two-step at 175 beats per minute:
-// snare on beats 2 and 4, kicks around it. They run from the drive (168) to
-// the break (288-296), through the drop (296-360), stop for the break
-// (360-392) and come back under the riff.
+// snare on beats 2 and 4 (or half time on 3), kicks around it. They run from
+// the drive (168) to the break (288-296), through the drop (296-360), stop
+// for the break (360-392) and come back under the riff.
 
 constexpr Lane kickLane() {
   LaneWriter w(6, 0);
   const int kKick = n(C, 2);
-  // Two bars: K . . K(1.75) K(2.5) | K . . . . . K(2.5) K(3.25)
-  const double pattern[] = {0, 1.75, 2.5, 4, 6.5, 7.25};
-  auto groove = [&](double from, double to, int accent, int normal) {
-    for (double b = from; b < to; b += 8)
-      for (double off : pattern)
-        if (b + off < to) w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : normal);
+  // Two two-bar patterns that take turns (see isLateWindow).
+  // A: K . . K(1.75) K(2.5) | K . . . . . K(2.5) K(3.25)
+  // B moves the answers: K . . . . K(2.5) K(3.25) | K . . . . K(2.25) K(3).
+  // The bass phrases sit in the gaps each leaves (see the bass windows).
+  const double patternA[] = {0, 1.75, 2.5, 4, 6.5, 7.25};
+  const double patternB[] = {0, 2.5, 3.25, 4, 6.25, 7};
+  auto bar2 = [&](double b, bool late, int accent, int normal) {
+    for (double off : late ? patternB : patternA)
+      w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : normal);
   };
-  // Pickup into the drive.
+  auto groove = [&](double from, double to, int accent, int normal) {
+    for (double b = from; b < to; b += 8) bar2(b, isLateWindow(b), accent, normal);
+  };
+  // Pickup into the drive; its first two bars hit hardest.
   w.play(at(165.5), kKick, 8);
   w.play(at(167), kKick, 11);
-  groove(168, 280, 13, 12);
-  // Before the break: kicks on every beat, then the break itself is empty.
-  for (double b = 280; b < 288; b += 1) w.play(at(b), kKick, 9 + static_cast<int>(b - 280) / 2);
+  bar2(168, false, 14, 13);
+  groove(176, 280, 13, 12);
+  // Before the break: half notes, then every beat; two kicks lead into the drop.
+  for (double b : {280.0, 282.0, 284.0, 285.0, 286.0, 287.0})
+    w.play(at(b), kKick, 9 + static_cast<int>(b - 280 + 1) / 2);
   w.rest(at(288.5));
+  w.play(at(294.5), kKick, 11);
+  w.play(at(295.25), kKick, 12);
   groove(296, 352, 11, 12);
   // End of the drop: a roll of dotted eighths into the break.
   for (double b : {352.0, 352.75, 353.75, 354.5, 355.25, 356.0, 356.75, 357.5, 358.25, 359.0, 359.75})
@@ -547,9 +577,9 @@ constexpr Lane kickLane() {
   w.rest(at(360.5));
   // Riff intro: one kick per bar under the riff, then the groove.
   for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, b == 392 ? 11 : 13);
-  // Fills of dotted eighths into the scene at 472 and into the last impact
-  // at 504, each kick 0.75 beat or more before the next (its voice dies in
-  // five ticks, and the next event cuts it).
+  // Fills of dotted eighths into the open hats at 424, the scene at 472 and
+  // the last impact at 504, each kick 0.75 beat or more before the next (its
+  // voice dies in five ticks, and the next event cuts it).
   // Two drop-outs that the full band answers: at 432 and 536 the groove
   // thins to a kick on the one and one before the next bar, and the next
   // eight beats drive on in dotted eighths.
@@ -561,7 +591,10 @@ constexpr Lane kickLane() {
     for (double off : {0.0, 1.0, 1.75, 2.5, 3.25, 4.0, 5.0, 5.75, 6.5, 7.25})
       w.play(at(b + off), kKick, off == 0 || off == 4 ? 13 : 12);
   };
-  groove(408, 432, 13, 12);
+  bar2(408, isLateWindow(408), 13, 12);
+  for (double b : {416.0, 417.75, 418.5, 420.0, 420.75, 421.5, 422.25, 423.0})
+    w.play(at(b), kKick, b < 420 ? (b == 416 ? 13 : 12) : 14);
+  bar2(424, false, 13, 12);
   dropOut(432);
   drive(440);
   groove(448, 464, 13, 12);
@@ -570,8 +603,8 @@ constexpr Lane kickLane() {
   groove(472, 496, 13, 12);
   for (double b : {496.0, 497.75, 498.5, 499.25, 500.0, 500.75, 501.5, 502.25, 503.0})
     w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 16 : b == 502.25 ? 15 : 14);
-  // The last impact carries the downbeat; the kick stays under it.
-  groove(504, 512, 11, 11);
+  // The last impact carries the downbeat; the kick thins under it.
+  for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, b == 504 ? 10 : 11);
   groove(512, 536, 13, 12);
   dropOut(536);
   drive(544);
@@ -581,73 +614,136 @@ constexpr Lane kickLane() {
 constexpr Lane snareLane() {
   LaneWriter w(7, 0);
   const int kSnare = n(C, 4);
+  // Four strengths: ghost notes of the rolls, the backbeat under the riff,
+  // the drive's backbeat, accents.
+  constexpr int kGhost = 7, kSoft = 9, kDrive = 10, kAccent = 11;
   auto backbeat = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 4) {
       w.play(at(b + 1), kSnare, velocity);
       w.play(at(b + 3), kSnare, velocity);
     }
   };
-  backbeat(168, 284, 10);
-  // Fill into the break: beat 2, then eighths, then a rest for the break.
-  w.play(at(285), kSnare, 9);
-  w.play(at(286), kSnare, 8);
-  w.play(at(286.5), kSnare, 9);
-  w.play(at(287), kSnare, 10);
-  w.play(at(287.5), kSnare, 11);
+  // Half time: one snare on the third beat of each bar.
+  auto halfTime = [&](double from, double to, int velocity) {
+    for (double b = from; b < to; b += 4) w.play(at(b + 2), kSnare, velocity);
+  };
+  backbeat(168, 216, kDrive);
+  halfTime(216, 224, kDrive);  // the drop-outs of the hats
+  backbeat(224, 248, kDrive);
+  halfTime(248, 256, kDrive);
+  backbeat(256, 284, kDrive);
+  // Fill into the break, a rest for the break, and a roll into the drop.
+  w.play(at(285), kSnare, kDrive);
+  for (double b : {286.5, 287.0, 287.5}) w.play(at(b), kSnare, b == 287.5 ? kAccent : kDrive);
   w.rest(at(288));
-  backbeat(296, 360, 10);
+  for (double b : {294.0, 294.5, 295.0, 295.5}) w.play(at(b), kSnare, b < 295 ? kGhost : kDrive);
+  backbeat(296, 360, kDrive);
   w.rest(at(360));
   // The fill on the scene change before the riff.
-  w.play(at(391), kSnare, 9);
-  w.play(at(391.5), kSnare, 11);
+  w.play(at(391), kSnare, kSoft);
+  w.play(at(391.5), kSnare, kAccent);
   // The riff's first bars have none; from 408 half time, one snare every
-  // other bar, then the backbeat from 424.
-  for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, 10);
-  backbeat(424, 504, 9);
-  backbeat(504, 512, 8);  // under the last impact
-  backbeat(512, 552, 9);
+  // other bar, a pickup into the backbeat from 424.
+  for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, kDrive);
+  for (double b : {422.5, 423.0, 423.5, 423.75}) w.play(at(b), kSnare, b < 423.5 ? kGhost : kDrive);
+  backbeat(424, 456, kSoft);
+  // Half time for 32 beats: the riff's long notes ring out between the hits.
+  w.play(at(455.5), kSnare, kGhost);
+  w.play(at(455.75), kSnare, kSoft);
+  halfTime(456, 488, kSoft);
+  // Back to the backbeat through a pickup, and two ghost notes lead into
+  // the last impact; half time under it and over the last cycle before the
+  // lift.
+  for (double b : {487.0, 487.5, 487.75}) w.play(at(b), kSnare, b < 487.75 ? kGhost : kSoft);
+  backbeat(488, 504, kSoft);
+  w.play(at(503.5), kSnare, kGhost);
+  w.play(at(503.75), kSnare, kDrive);
+  halfTime(504, 536, kSoft);
+  // The lift into the last chord: beats 2 and 4, then a roll in eighths
+  // (clear of the kick at 542.5) that ends in sixteenths.
+  for (double b : {537.0, 539.0, 540.0, 540.5, 541.0, 541.5, 542.0, 543.0, 543.25, 543.5})
+    w.play(at(b), kSnare, b < 540 ? kSoft : b < 543 ? kGhost : kDrive);
+  backbeat(544, 552, kDrive);
   w.rest(at(552));
   // A last hit after the music stops.
-  w.play(at(558), kSnare, 11);
+  w.play(at(558), kSnare, kAccent);
   return w.finish(at(559));
 }
 
 constexpr Lane hatLane() {
   LaneWriter w(8, 0);
   const int kHat = n(C, 5);
-  // Eighths, the off-beat louder.
+  // Seventeen strengths, from near silence (the drop-outs: the hat is still
+  // struck, but heard as a gap) to the last bars' accents.
+  std::vector<PaletteEntry> palette;
+  for (int v : {6, 10, 14, 20, 30, 45, 60, 80, 90, 100, 120, 140, 160, 180, 200, 220, 240})
+    palette.push_back({slotOf(8, kHat), v});
+  w.setPalette(palette);
+  auto hat = [&](double beat, int velocity) {
+    const int entry = w.entryFor(kHat, velocity);
+    if (entry > 17) authoringError("a hat strength outside the hat's palette");
+    w.playEntry(at(beat), entry);
+  };
+  // Eighths, on and off the beat.
   auto eighths = [&](double from, double to, int on, int off) {
-    for (double b = from; b < to; b += 0.5) w.play(at(b), kHat, isOnBeat(b) ? on : off);
+    for (double b = from; b < to; b += 0.5) hat(b, isOnBeat(b) ? on : off);
   };
   // Eighths with a sixteenth before every other beat.
   auto busy = [&](double from, double to, int on, int off, int ghost) {
     for (double b = from; b < to; b += 1) {
-      w.play(at(b), kHat, on);
-      w.play(at(b + 0.5), kHat, off);
-      if (static_cast<int>(b) % 2 == 1) w.play(at(b + 0.75), kHat, ghost);
+      hat(b, on);
+      hat(b + 0.5, off);
+      if (static_cast<int>(b) % 2 == 1) hat(b + 0.75, ghost);
     }
   };
-  // Creeping in over the city: a crescendo of eighths.
-  for (double b = 152; b < 168; b += 0.5) w.play(at(b), kHat, 20 + 10 * static_cast<int>((b - 152) / 2));
-  // Drop-outs to a whisper mark the third 8 beats of two 32-beat spans.
-  eighths(168, 216, 55, 90);
-  eighths(216, 224, 20, 30);
-  eighths(224, 248, 55, 90);
-  eighths(248, 256, 20, 30);
-  eighths(256, 288, 55, 90);
+  // Eighths accented 3-3-2 across each bar (beats 1, 2.5 and 4).
+  auto tresillo = [&](double from, double to, int accent, int other) {
+    for (double b = from; b < to; b += 0.5) {
+      const double inBar = (b - from) - 4 * static_cast<int>((b - from) / 4);
+      hat(b, inBar == 0 || inBar == 1.5 || inBar == 3 ? accent : other);
+    }
+  };
+  // A drop-out: quarter notes struck so softly that the eighths seem gone.
+  auto dropOut = [&](double from, double to, int velocity) {
+    for (double b = from; b < to; b += 1) hat(b, velocity);
+  };
+  // Creeping in over the city: a whisper under the run-up, rising with the
+  // riser into the drive.
+  const int creep[] = {6, 10, 14, 20, 30, 45, 60, 80};
+  for (double b = 152; b < 168; b += 0.5) hat(b, creep[static_cast<int>(b - 152) / 2]);
+  // Each 32 beats of the drive has its own hats: off-beat eighths, then the
+  // 3-3-2 accents of the quick scenes, the busy figure over the city's motif,
+  // the accent on the beat before the break; drop-outs on the third 8 beats
+  // of the middle two.
+  eighths(168, 200, 100, 200);
+  tresillo(200, 216, 240, 80);
+  dropOut(216, 224, 6);
+  tresillo(224, 232, 240, 80);
+  busy(232, 248, 90, 180, 45);
+  dropOut(248, 256, 10);
+  busy(256, 264, 90, 180, 45);
+  eighths(264, 280, 180, 90);
+  busy(280, 288, 180, 120, 60);
   // The break: sixteenths rising into the drop.
-  for (double b = 288; b < 296; b += 0.25) w.play(at(b), kHat, 25 + 10 * static_cast<int>(b - 288));
-  busy(296, 360, 65, 100, 40);
+  const int rise[] = {20, 30, 45, 60, 90, 120, 160, 200};
+  for (double b = 288; b < 296; b += 0.25) hat(b, rise[static_cast<int>(b - 288)]);
+  busy(296, 360, 80, 140, 45);
   w.rest(at(360));
   // Back for the fill before the riff.
-  for (double b = 388.25; b < 391; b += 0.25) w.play(at(b), kHat, 40 + 20 * static_cast<int>(b - 388));
+  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 45 : b < 390 ? 60 : 80);
   w.rest(at(391));
-  eighths(392, 408, 55, 90);
-  eighths(408, 440, 65, 100);
-  busy(440, 504, 60, 95, 35);
-  eighths(504, 536, 65, 100);
-  eighths(536, 544, 20, 30);  // a breath before the last chord
-  eighths(544, 552, 65, 100);
+  // The riff section: soft eighths, the groove, then a new figure every 32
+  // beats, a lift from a whisper over 536-544 and everything on the last bars.
+  eighths(392, 408, 30, 60);
+  eighths(408, 424, 80, 140);
+  eighths(424, 456, 90, 180);
+  busy(456, 488, 90, 180, 45);
+  tresillo(488, 520, 200, 80);
+  busy(520, 536, 100, 180, 45);
+  for (double b = 536; b < 540; b += 0.5) hat(b, creep[static_cast<int>((b - 536) * 2)]);
+  const int lift[] = {60, 100, 160, 220};
+  for (double b = 540; b < 544; b += 0.25) hat(b, lift[static_cast<int>(b - 540)]);
+  eighths(544, 552, 140, 220);
   return w.finish(at(552));
 }
 
@@ -707,10 +803,10 @@ constexpr Lane swishLane() {
   LaneWriter w(11, 1);
   const int kSwish = n(A, 4);
   for (double b = 201; b < 360; b += 1) {
-    w.play(at(b + 0.5), kSwish, 4);
+    w.play(at(b + 0.5), kSwish, 5);
     const int beatInBar = static_cast<int>(b - 168) % 4;
     const bool ghost = beatInBar == 1 || beatInBar == 3 || (b >= 296 && beatInBar == 0);
-    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 2);
+    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 3);
   }
   return w.finish(at(359.5));
 }
@@ -791,9 +887,22 @@ constexpr std::vector<Lane> bassLanes() {
   // silence). The home chords of each half (D#m, F#m) lift their root.
   // A fill window drops the second phrase for three quick notes before the
   // next chord: a step down in the low bands, and back up.
+  // In the late windows (the kick's pattern B: kicks at 2.5, 3.25, 6.25 and
+  // 7) the first phrase pushes on to 1.5 and the second is a note shorter,
+  // or with the pickup three eighths, released before the kick at 6.25.
   auto window = [&](double b, bool pickup, bool fill = false) {
     const Chord chord = chordAt(b);
     w.play(b == 168 ? b : b + 0.25, chord == Chord::DsMinor || chord == Chord::FsMinor);
+    if (!fill && isLateWindow(b)) {
+      w.play(b + 0.75, false);
+      w.play(b + 1.5, false);
+      w.rest(b + 2);
+      w.play(b + 4.25, false);
+      w.play(b + (pickup ? 4.75 : 5), false);
+      if (pickup) w.play(b + 5.25, false);
+      w.rest(b + (pickup ? 5.75 : 5.625));
+      return;
+    }
     if (pickup) w.play(b + 0.75, false);
     w.play(b + 1, false);
     w.rest(b + 1.375);
@@ -813,7 +922,7 @@ constexpr std::vector<Lane> bassLanes() {
   // Under the riff's first bars, a phrase after each bar's kick.
   held(392.25, 2);
   held(400.25, 2);
-  for (double b = 408; b < 552; b += 8) window(b, true, b == 432 || b == 536);
+  for (double b = 408; b < 552; b += 8) window(b, true, b == 416 || b == 432 || b == 536);
   return w.finish(552);
 }
 
@@ -839,12 +948,13 @@ constexpr std::vector<Lane> padLanes() {
     int velocity;
   };
   std::vector<Lane> lanes;
-  // Lane 1: every chord of the city, the first bars of the drive, then the end.
+  // Lane 1: every chord of the city, held back in the run-up (152-168) and
+  // at full strength on the drive's downbeat, then soft under the riff.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{96, 13}, {104, 13}, {112, 13}, {120, 13}, {128, 16}, {136, 16},
-                             {144, 16}, {152, 16}, {160, 18}, {168, 13}, {474, 7}, {488, 7},
-                             {502, 7}, {516, 7}, {530, 7}, {544, 7}};
+    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 5}, {128, 10}, {136, 10},
+                             {144, 10}, {152, 7}, {160, 7}, {168, 22}, {474, 4}, {488, 4},
+                             {502, 4}, {516, 4}, {530, 4}, {544, 4}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
     w.rest(at(182));
     lanes.push_back(w.finish(at(557.5)));
@@ -852,19 +962,19 @@ constexpr std::vector<Lane> padLanes() {
   // Lane 2: joins in the second half of the city, returns for the end.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{128, 11}, {136, 13}, {144, 13}, {152, 13}, {160, 13},
-                             {513, 7}, {527, 7}, {541, 7}};
+    const PadNote notes[] = {{128, 8}, {136, 8}, {144, 8}, {152, 6}, {160, 6},
+                             {513, 4}, {527, 4}, {541, 4}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(1, chordAt(p.beat)), p.velocity);
     w.rest(at(168));
     lanes.push_back(w.finish(at(555)));
   }
-  // Lane 3: fixed 8-beat notes; under the riff's first bars (where it has
-  // the band to itself) and on the last chord.
+  // Lane 3: fixed 8-beat notes; the city, the break, soft under the riff's
+  // first bars and on the last chord.
   {
     LaneWriter w(13, 64);
-    const PadNote notes[] = {{96, 13}, {104, 13}, {112, 16}, {120, 14}, {128, 16}, {136, 16},
-                             {144, 18}, {152, 14}, {360, 18}, {368, 14}, {376, 18}, {384, 14},
-                             {392, 13}, {400, 13}, {408, 12}, {544, 7}};
+    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 6}, {128, 9}, {136, 16},
+                             {144, 16}, {152, 7}, {360, 16}, {368, 14}, {376, 16}, {384, 14},
+                             {392, 7}, {400, 7}, {408, 7}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
   }
