@@ -1,27 +1,42 @@
+// ReverbFloor: the reverb's least work, the floor of the song render: the
+// whole song's 64 comb passes at the fast kernel with every input state
+// computed beforehand (the dry mix of instruments 0-5 and the states are
+// made outside the timing, with 132 MiB of states). One run, wall time;
+// items are comb steps.
 // SongThreads/threads:N: the whole song render at 1, 2, ... N threads (N:
 // DEMO_THREADS, else every hardware thread), one render each, wall time.
 // Counters: speedup over the 1-thread render of the same run, the reverb's
-// wall seconds and share of the render, the process's CPU seconds; a render
+// wall seconds and share of the render, the process's CPU seconds, the wall
+// time over the floor measured in the same run (seconds and ratio), and the
+// calling thread's CPU seconds (main_cpu_s, as ReverbFloor's: the critical
+// path's own work, steadier than wall time on a shared machine); a render
 // whose SHA-256 differs from the literal order of work (instruments 0-5,
 // reverb, 6-13, conversion on one thread, rendered first) is an error.
-// Run alone: synth_bench --benchmark_filter=SongThreads
+// Run alone: synth_bench --benchmark_filter='ReverbFloor|SongThreads'
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/threads.h"
+#include "synth/voice_fast.h"
 
 namespace {
 
-double processCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+// The calling thread's: on a shared machine, the critical path's own work.
+double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -47,21 +62,55 @@ const std::string& inOrderDigest() {
 }
 
 double OneThreadSeconds = 0.0;
+double FloorSeconds = 0.0;
+
+void BM_ReverbFloor(benchmark::State& state) {
+  synth::ensureRandomTable();
+  synth::setKernelLevel(synth::bestKernelLevel());
+  synth::resetSynth();
+  synth::setFpuDefaultState();
+  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
+  std::vector<double> states(2 * static_cast<size_t>(synth::kSongFrames));
+  const int head = synth::reverbInputStates(synth::DryMix, synth::kSongFrames, states.data());
+  if (head == 0) {
+    state.SkipWithError("the later passes' input states never meet the first pass's");
+    return;
+  }
+  double wall = 0.0, cpu = 0.0;
+  for (auto _ : state) {
+    std::memset(synth::WetMix, 0, sizeof synth::WetMix);
+    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+    synth::State.filterStates[2] = synth::State.filterStates[3] = 0.0;
+    const double cpuStart = threadCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    synth::reverbPassesGiven(states.data(), head, synth::WetMix, synth::kSongFrames);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    cpu += threadCpuSeconds() - cpuStart;
+    state.SetIterationTime(seconds);
+    wall += seconds;
+  }
+  FloorSeconds = wall / static_cast<double>(state.iterations());
+  state.counters["main_cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * synth::kSongFrames);
+  state.SetLabel("comb steps");
+  synth::resetSynth();
+}
 
 void BM_SongThreads(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const std::string& expected = inOrderDigest();
-  double wall = 0.0, cpu = 0.0, reverb = 0.0;
+  double wall = 0.0, cpu = 0.0, reverb = 0.0, mainCpu = 0.0;
   for (auto _ : state) {
     synth::resetSynth();
     synth::setSongThreads(threads);
     ReverbTimes times;
     synth::setSongObserver(&observe, &times);
-    const double cpuStart = processCpuSeconds();
+    const double cpuStart = processCpuSeconds(), mainStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
     synth::renderSong();
     const Clock::time_point end = Clock::now();
     cpu += processCpuSeconds() - cpuStart;
+    mainCpu += threadCpuSeconds() - mainStart;
     synth::setSongObserver(nullptr, nullptr);
     wall += std::chrono::duration<double>(end - start).count();
     reverb += std::chrono::duration<double>(times.end - times.start).count();
@@ -78,11 +127,59 @@ void BM_SongThreads(benchmark::State& state) {
   state.counters["reverb_s"] = reverb / n;
   state.counters["reverb_share"] = reverb / wall;
   state.counters["cpu_s"] = cpu / n;
+  state.counters["main_cpu_s"] = mainCpu / n;
+  if (FloorSeconds > 0.0) {
+    state.counters["over_floor_s"] = wall / n - FloorSeconds;
+    state.counters["x_floor"] = wall / n / FloorSeconds;
+  }
+}
+
+// ReverbKept/kept_mib:M: the 64 passes on one thread (no feeding thread)
+// with M MiB of the first pass's input states kept for the later passes
+// (16 bytes a frame); beyond them every pass recomputes its states. What
+// each MiB of kept states buys on one thread. Counter: over_floor_s.
+void BM_ReverbKept(benchmark::State& state) {
+  const int mib = static_cast<int>(state.range(0));
+  synth::ensureRandomTable();
+  synth::setKernelLevel(synth::bestKernelLevel());
+  synth::resetSynth();
+  synth::setFpuDefaultState();
+  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
+  synth::setReverbKeptFrames(mib * (1 << 20) / 16);
+  double wall = 0.0, cpu = 0.0;
+  for (auto _ : state) {
+    std::memset(synth::WetMix, 0, sizeof synth::WetMix);
+    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+    const double cpuStart = threadCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    synth::reverbPassesFast(synth::DryMix, synth::WetMix, synth::kSongFrames);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    cpu += threadCpuSeconds() - cpuStart;
+    state.SetIterationTime(seconds);
+    wall += seconds;
+  }
+  state.counters["main_cpu_s"] = cpu / static_cast<double>(state.iterations());
+  synth::setReverbKeptFrames(1 << 30);
+  const double n = static_cast<double>(state.iterations());
+  if (FloorSeconds > 0.0) state.counters["over_floor_s"] = wall / n - FloorSeconds;
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * synth::kSongFrames);
+  synth::resetSynth();
 }
 
 const bool Registered = [] {
   const int most = synth::defaultWorkerCount() < synth::kMaxSongThreads ? synth::defaultWorkerCount()
                                                                        : synth::kMaxSongThreads;
+  benchmark::RegisterBenchmark("ReverbFloor", BM_ReverbFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("ReverbKept", BM_ReverbKept)
+      ->Arg(1)
+      ->Arg(16)
+      ->Arg(32)
+      ->Arg(64)
+      ->ArgName("kept_mib")
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
   for (int threads = 1; threads <= most; ++threads)
     benchmark::RegisterBenchmark("SongThreads", BM_SongThreads)
         ->Arg(threads)

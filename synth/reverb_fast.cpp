@@ -35,9 +35,10 @@ namespace {
 // A segment: the unit of checkpoints, of recomputed input states and of the
 // progress a pass reports.
 constexpr int kSegmentFrames = 8192;
-// The first pass's input states kept for the later passes: 48 MiB, about a
-// third of the song. Beyond it the states are recomputed from checkpoints.
-constexpr int kCacheFrames = 384 * kSegmentFrames;
+// The first pass's input states kept for the later passes: 64 MiB, about
+// half of the song (what the render's memory limit leaves). Beyond it the
+// states are recomputed from checkpoints.
+constexpr int kCacheFrames = 512 * kSegmentFrames;
 // Every later pass starts its input filter from the first pass's end states,
 // so all of them share one way in to the kept states: these states, from
 // frame 0 until the frame where they meet (at most kHeadFrames).

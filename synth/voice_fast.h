@@ -102,7 +102,7 @@ void reverbPassesGiven(const double* states, int headFrames, double* wet, int fr
 
 // How many frames of the first pass's input states the later passes read
 // back (rounded down to whole segments of 8192 frames, between 65536 and the
-// 3145728 kept at most); beyond them the states are recomputed. Tests set
+// 4194304 kept at most); beyond them the states are recomputed. Tests set
 // fewer to reach the recomputed segments with short signals.
 void setReverbKeptFrames(int frames);
 
