@@ -13,6 +13,7 @@
 
 #include "synth/threads.h"
 #include "tests/host/bit_compare.h"
+#include "tests/synth/literal_reverb.h"
 #include "tests/synth/small_song.h"
 
 namespace {
@@ -98,26 +99,13 @@ TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
 TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
-  const int frames = 150000;
-  std::vector<double> dry(2 * frames);
-  for (int n = 0; n < frames; ++n) {
-    const double v = n > 140000 ? 0.0 : 2000.0 * std::sin(0.02 * n) + (n % 9000 < 700 ? 900.0 * std::sin(n * 7.3) : 0.0);
-    dry[2 * n] = dry[2 * n + 1] = v;
-  }
-  auto clear = [] {
-    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
-  };
-  clear();
-  std::vector<double> literal(dry.size(), 0.0);
-  const synth::ReverbPlan plan = synth::planReverb();
-  for (int pass = 0; pass < synth::kCombCount; ++pass)
-    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), literal.data(), frames);
-  const std::vector<double> literalLine(synth::CombLine, synth::CombLine + synth::kCombCapacity);
+  const std::vector<double> dry = literalreverb::drySignal();
+  const literalreverb::Result literal = literalreverb::literalPasses(dry);
+  const int frames = literalreverb::kFrames;
 
   synth::setReverbKeptFrames(65536);
   for (int feeders : {0, 1, 2}) {
-    clear();
+    literalreverb::clear();
     std::vector<double> wet(dry.size(), 0.0);
     synth::openReverbFeed();
     std::vector<std::thread> threads;
@@ -128,11 +116,8 @@ TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
       });
     synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, nullptr);
     for (std::thread& t : threads) t.join();
-    EXPECT_EQ(firstDifference(wet, literal), -1) << feeders << " feeding threads";
-    EXPECT_EQ(firstDifference(std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
-                              literalLine),
-              -1)
-        << feeders << " feeding threads";
+    EXPECT_EQ(firstDifference(wet, literal.wet), -1) << feeders << " feeding threads";
+    EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1) << feeders << " feeding threads";
   }
   synth::setReverbKeptFrames(1 << 30);
 }
