@@ -391,14 +391,14 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 AT
-          0: -1 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.75 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -1 (hold);
-          2: 0 (hold); 2.25: 0 (hold); 2.5: -1 (hold); 2.75: 0 (hold); 3: -0.75 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.5 (hold);
-          4: -1 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.75 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
-          6: 0 (hold); 6.25: 0 (hold); 6.5: -1 (hold); 6.75: 0 (hold); 7: -0.75 (hold); 7.25: -1 (hold); 7.5: -0.5 (hold); 7.75: 0 (hold);
-          8: -1 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.75 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -1 (hold);
-          10: 0 (hold); 10.25: 0 (hold); 10.5: -1 (hold); 10.75: 0 (hold); 11: -0.75 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.5 (hold);
-          12: -1 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.75 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
-          14: 0 (hold); 14.25: 0 (hold); 14.5: -1 (hold); 14.75: -0.5 (hold); 15: -0.75 (hold); 15.25: -1 (hold); 15.5: -0.5 (hold); 15.75: -1 (hold)
+          0: -0.375 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.28125 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -0.375 (hold);
+          2: 0 (hold); 2.25: 0 (hold); 2.5: -0.375 (hold); 2.75: 0 (hold); 3: -0.28125 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.1875 (hold);
+          4: -0.375 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.28125 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
+          6: 0 (hold); 6.25: 0 (hold); 6.5: -0.375 (hold); 6.75: 0 (hold); 7: -0.28125 (hold); 7.25: -0.375 (hold); 7.5: -0.1875 (hold); 7.75: 0 (hold);
+          8: -0.375 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.28125 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -0.375 (hold);
+          10: 0 (hold); 10.25: 0 (hold); 10.5: -0.375 (hold); 10.75: 0 (hold); 11: -0.28125 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.1875 (hold);
+          12: -0.375 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.28125 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
+          14: 0 (hold); 14.25: 0 (hold); 14.5: -0.375 (hold); 14.75: -0.1875 (hold); 15: -0.28125 (hold); 15.25: -0.375 (hold); 15.5: -0.1875 (hold); 15.75: -0.375 (hold)
 AP        0: 0.25
 
 scene 22 city  # 440 to 472: the full band. High behind the pair, following it up the street;
