@@ -355,7 +355,7 @@ fov       0: 0.25
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hold); 13: -1 (hold); 13.5: 0
+AT        0: 0 (hold); 1: -0.5 (hold); 1.5: 0 (hold); 9: -0.375 (hold); 9.5: 0 (hold); 13: -0.5 (hold); 13.5: 0
 AP        0: 0.25
 
 scene 20 city  # 408 to 424: the drums are back; chasing the pair from behind and above it
