@@ -371,9 +371,9 @@ fov       0: 0.28125
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (hold); 4.5: 0 (hold);
-          8: -1 (hold); 8.5: 0 (hold); 10.5: -0.5 (hold); 11: 0 (hold); 12: -0.75 (hold); 12.5: 0 (hold);
-          14.5: -1 (hold); 15: 0
+AT        0: -0.75 (hold); 0.5: 0 (hold); 2.5: -0.375 (hold); 3: 0 (hold); 4: -0.5625 (hold); 4.5: 0 (hold);
+          8: -0.75 (hold); 8.5: 0 (hold); 10.5: -0.375 (hold); 11: 0 (hold); 12: -0.5625 (hold); 12.5: 0 (hold);
+          14.5: -0.75 (hold); 15: 0
 AP        0: 0.25
 
 scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
