@@ -125,7 +125,7 @@ AS        0: 0
 AK        0: 1
 AJ        0: -2
 position  0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -0.5
-rotation  0: -0.5; 44: -0.3125 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
+rotation  0: -0.5; 44: -0.375 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov       0: 0.34375
 AC        0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
 AD        0: 0
@@ -355,7 +355,7 @@ fov       0: 0.25
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: 0 (hold); 1: -1 (hold); 1.5: 0 (hold); 9: -0.75 (hold); 9.5: 0 (hold); 13: -1 (hold); 13.5: 0
+AT        0: 0 (hold); 1: -0.5 (hold); 1.5: 0 (hold); 9: -0.375 (hold); 9.5: 0 (hold); 13: -0.5 (hold); 13.5: 0
 AP        0: 0.25
 
 scene 20 city  # 408 to 424: the drums are back; chasing the pair from behind and above it
@@ -371,9 +371,9 @@ fov       0: 0.28125
 AC        0: 0
 AD        0: 0
 AO        0: 0
-AT        0: -1 (hold); 0.5: 0 (hold); 2.5: -0.5 (hold); 3: 0 (hold); 4: -0.75 (hold); 4.5: 0 (hold);
-          8: -1 (hold); 8.5: 0 (hold); 10.5: -0.5 (hold); 11: 0 (hold); 12: -0.75 (hold); 12.5: 0 (hold);
-          14.5: -1 (hold); 15: 0
+AT        0: -0.75 (hold); 0.5: 0 (hold); 2.5: -0.375 (hold); 3: 0 (hold); 4: -0.5625 (hold); 4.5: 0 (hold);
+          8: -0.75 (hold); 8.5: 0 (hold); 10.5: -0.375 (hold); 11: 0 (hold); 12: -0.5625 (hold); 12.5: 0 (hold);
+          14.5: -0.75 (hold); 15: 0
 AP        0: 0.25
 
 scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
@@ -391,14 +391,14 @@ AC        0: 0
 AD        0: 0
 AO        0: 0
 AT
-          0: -1 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.75 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -1 (hold);
-          2: 0 (hold); 2.25: 0 (hold); 2.5: -1 (hold); 2.75: 0 (hold); 3: -0.75 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.5 (hold);
-          4: -1 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.75 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
-          6: 0 (hold); 6.25: 0 (hold); 6.5: -1 (hold); 6.75: 0 (hold); 7: -0.75 (hold); 7.25: -1 (hold); 7.5: -0.5 (hold); 7.75: 0 (hold);
-          8: -1 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.75 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -1 (hold);
-          10: 0 (hold); 10.25: 0 (hold); 10.5: -1 (hold); 10.75: 0 (hold); 11: -0.75 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.5 (hold);
-          12: -1 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.75 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
-          14: 0 (hold); 14.25: 0 (hold); 14.5: -1 (hold); 14.75: -0.5 (hold); 15: -0.75 (hold); 15.25: -1 (hold); 15.5: -0.5 (hold); 15.75: -1 (hold)
+          0: -0.375 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.28125 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -0.375 (hold);
+          2: 0 (hold); 2.25: 0 (hold); 2.5: -0.375 (hold); 2.75: 0 (hold); 3: -0.28125 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.1875 (hold);
+          4: -0.375 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.28125 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
+          6: 0 (hold); 6.25: 0 (hold); 6.5: -0.375 (hold); 6.75: 0 (hold); 7: -0.28125 (hold); 7.25: -0.375 (hold); 7.5: -0.1875 (hold); 7.75: 0 (hold);
+          8: -0.375 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.28125 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -0.375 (hold);
+          10: 0 (hold); 10.25: 0 (hold); 10.5: -0.375 (hold); 10.75: 0 (hold); 11: -0.28125 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.1875 (hold);
+          12: -0.375 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.28125 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
+          14: 0 (hold); 14.25: 0 (hold); 14.5: -0.375 (hold); 14.75: -0.1875 (hold); 15: -0.28125 (hold); 15.25: -0.375 (hold); 15.5: -0.1875 (hold); 15.75: -0.375 (hold)
 AP        0: 0.25
 
 scene 22 city  # 440 to 472: the full band. High behind the pair, following it up the street;
