@@ -63,10 +63,10 @@ inline constexpr Scene kScenes[] = {
     {344, World::City,   "the last page",                 false, false,  3},
     {360, World::City,   "the break, gliding",            false, false, -1},
     {391, World::City,   "the craft pair races up",       false, false, -1},
-    {408, World::City,   "sinking ahead of the pair",     false, false, -1},
+    {408, World::City,   "chasing the pair from above",   false, false, -1},
     {424, World::City,   "the pair climbs out",           false, false, -1},
-    {440, World::City,   "backing up the street",         false, false, -1},
-    {472, World::City,   "the crafts fill the frame",     false, false, -1},
+    {440, World::City,   "behind, then ahead of the pair",false, false, -1},
+    {472, World::City,   "the crafts come up the street", false, false, -1},
     {488, World::Ring,   "back at the dark towers",       false, false, -1},
     {504, World::Ring,   "the windows light up",          false, false, -1},
 };
