@@ -65,7 +65,7 @@ inline constexpr Scene kScenes[] = {
     {391, World::City,   "the craft pair races up",       false, false, -1},
     {408, World::City,   "chasing the pair from above",   false, false, -1},
     {424, World::City,   "the pair climbs out",           false, false, -1},
-    {440, World::City,   "behind, then ahead of the pair",false, false, -1},
+    {440, World::City,   "high behind, then ahead",       false, false, -1},
     {472, World::City,   "the crafts come up the street", false, false, -1},
     {488, World::Ring,   "back at the dark towers",       false, false, -1},
     {504, World::Ring,   "the windows light up",          false, false, -1},
