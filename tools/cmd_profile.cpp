@@ -184,6 +184,18 @@ int runSweep(float from, float to, float step, long repeat) {
   return 0;
 }
 
+// Opens the GL context at width x height and runs the start-up up to `last`;
+// returns the bits of the driver's timestamps (0: it cannot time passes).
+int startTimed(int width, int height, app::Phase last) {
+  headless::setScreenSize(width, height);
+  synth::setFpuDefaultState();
+  app::startUp({.first = app::Phase::Display, .last = last, .wait = false});
+  GLint bits = 0;
+  GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
+  return bits;
+}
+constexpr const char* kNoTimestamps = "the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)";
+
 // profile --every: the start-up once, then the sweep.
 int runEvery(demotool::Options& options) {
   const double step = options.number("every", 4);
@@ -194,17 +206,12 @@ int runEvery(demotool::Options& options) {
   const long repeat = options.integer("repeat", 3);
   if (!options.ok()) return demotool::fail(options.error());
   if (!std::isfinite(step) || step < 0.25 || step > showrecord::kEndBeat)
-    return demotool::fail("--every must be a number of beats from 0.25 to 560");
+    return demotool::fail("--every must be a number of beats from 0.25 to " + demotool::shortNumber(showrecord::kEndBeat));
   if (!std::isfinite(from) || !std::isfinite(to) || from < 0 || to > showrecord::kEndBeat || from >= to)
-    return demotool::fail("--from and --to must satisfy 0 <= from < to <= 560");
+    return demotool::fail("--from and --to must satisfy 0 <= from < to <= " + demotool::shortNumber(showrecord::kEndBeat));
   if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
 
-  headless::setScreenSize(width, height);
-  synth::setFpuDefaultState();
-  app::startUp({.first = app::Phase::Display, .last = app::Phase::Precalculation, .wait = false});
-  GLint bits = 0;
-  GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
-  if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
+  if (startTimed(width, height, app::Phase::Precalculation) == 0) return demotool::fail(kNoTimestamps);
   std::printf("size: %dx%d\nrenderer: %s\nrepeat: %ld (median counts)\n", width, height,
               reinterpret_cast<const char*>(gl::core11.getString(GL_RENDERER)), repeat);
   return runSweep(float(from), float(to), float(step), repeat);
@@ -230,12 +237,8 @@ int runProfile(int argc, char** argv) {
   if (repeat < 1 || repeat > 1000) return demotool::fail("--repeat must be 1 to 1000");
 
   // The start-up up to the precalculation step, which is timed below.
-  headless::setScreenSize(width, height);
-  synth::setFpuDefaultState();
-  app::startUp({.first = app::Phase::Display, .last = app::Phase::Targets, .wait = false});
-  GLint bits = 0;
-  GL_PROC(PFNGLGETQUERYIVPROC, glGetQueryiv)(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
-  if (bits == 0) return demotool::fail("the GL driver has no timestamp queries (GL_QUERY_COUNTER_BITS is 0)");
+  const int bits = startTimed(width, height, app::Phase::Targets);
+  if (bits == 0) return demotool::fail(kNoTimestamps);
 
   timeline::SceneState state;
   int scene = show::precalculationScene(state);
@@ -252,11 +255,10 @@ int runProfile(int argc, char** argv) {
   std::sort(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.totalMs() < b.totalMs(); });
   const Timing& frame = runs[runs.size() / 2];
 
-  GLint resolutionBits = bits;
   std::printf("beat: %.9g\nscene: %d (%s)\nlocal time: %.9g\nsize: %dx%d\nrenderer: %s\n", double(beat), scene,
               app::sceneKind(scene), double(local), width, height,
               reinterpret_cast<const char*>(gl::core11.getString(GL_RENDERER)));
-  std::printf("timestamp bits: %d\n", resolutionBits);
+  std::printf("timestamp bits: %d\n", bits);
   std::printf("precalculation step (%zu passes):\n", precalc.passes.size());
   printPasses(precalc, false);
   std::printf("  step total: %.9g ms\n", precalc.totalMs());
