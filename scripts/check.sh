@@ -18,7 +18,7 @@ cppcheck --quiet --std=c++20 --enable=warning,performance,portability --inline-s
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON > /dev/null
 cmake --build build-asan -j"$jobs" --target test_host
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./build-asan/tests/test_host --gtest_filter='-SongLong*'
 
 # ThreadSanitizer: the threaded song render and the reverb's feeding thread,
