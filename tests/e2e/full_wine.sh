@@ -86,8 +86,12 @@ report=$(awk -v l="$launch" -v s="$setup" -v f="$first" -v p="$stream" -v e="$en
 printf '%s\n' "$report" | tee "$E2E_LINUX_BUILD/e2e-full_wine.txt"
 
 # Beat 560 is device byte 560 * 60480 - 8192 (the clock runs 8192 bytes
-# ahead); the song has 34603008 bytes.
-[ "$position" -ge $((560 * 60480 - 8192)) ] || e2e_fail "the exe ended at device byte $position, before beat 560"
+# ahead); the song has 34603008 bytes. The last traced position can trail the
+# exe's own last reading: on a loaded machine it was seen 11212 bytes (63 ms)
+# short of the exit position while the exe ended on its own clock at beat 560.
+# A tenth of a second (17640 bytes) is allowed for that; an exit a beat early
+# (60480 bytes) still fails.
+[ "$position" -ge $((560 * 60480 - 8192 - 17640)) ] || e2e_fail "the exe ended at device byte $position, before beat 560"
 [ "$position" -lt 34603008 ] || e2e_fail "the exe ended at device byte $position, after the song had played out"
 [ "$frames" -ge 2 ] || e2e_fail "only $frames frames drawn"
 # A 32-bit process maps at most 2 GiB of user address space (without the
