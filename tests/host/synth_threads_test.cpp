@@ -12,6 +12,7 @@
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tests/host/bit_compare.h"
+#include "tests/synth/small_song.h"
 
 namespace {
 
@@ -44,19 +45,7 @@ class SynthThreadedSong : public ::testing::Test {
   void SetUp() override {
     score::Score song;
     for (int k = 0; k < synth::kInstrumentCount; ++k) {
-      synth::Instrument& in = instruments[k];
-      in = {};
-      in.layerCount = 2;
-      in.partialsPerLayer = 3;
-      in.randomBase = 10 + k;
-      in.layerSpread = 12;
-      in.decayBase = 0.5f;
-      in.detune = 0.25f;
-      in.saturation = 1.0f;
-      in.noteFrames = 8192 * (1 + k % 3);
-      in.releaseSlope = -0.0005f;
-      in.attackSlope = 0.01f;
-      in.volume = 100.0f;
+      instruments[k] = smallsong::instrument(k);
       ASSERT_EQ(score::encodePitchList({40 + k, 47 + k}, 1, pitchLists), "");
       score::Lane lane{k, k % 2 == 0 ? 0 : 4, {{0, 3}, {1, 5}}, {{3 * k + 1, 0}}};
       const int lengths[] = {7, 11, 13, 5, 9};

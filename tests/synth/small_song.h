@@ -15,6 +15,24 @@ namespace smallsong {
 
 constexpr int kFrames = 196000;
 
+// Instrument k of the small songs: two layers of three partials, short
+// notes of one to three times 8192 frames, each instrument its own random base.
+inline synth::Instrument instrument(int k) {
+  synth::Instrument in{};
+  in.layerCount = 2;
+  in.partialsPerLayer = 3;
+  in.randomBase = 10 + k;
+  in.layerSpread = 12;
+  in.decayBase = 0.5f;
+  in.detune = 0.25f;
+  in.saturation = 1.0f;
+  in.noteFrames = 8192 * (1 + k % 3);
+  in.releaseSlope = -0.0005f;
+  in.attackSlope = 0.01f;
+  in.volume = 100.0f;
+  return in;
+}
+
 struct Song {
   synth::Instrument instruments[synth::kInstrumentCount];
   std::vector<uint8_t> pitchLists, palettes, timing;
@@ -22,19 +40,7 @@ struct Song {
 
   Song() {
     for (int k = 0; k < synth::kInstrumentCount; ++k) {
-      synth::Instrument& in = instruments[k];
-      in = {};
-      in.layerCount = 2;
-      in.partialsPerLayer = 3;
-      in.randomBase = 10 + k;
-      in.layerSpread = 12;
-      in.decayBase = 0.5f;
-      in.detune = 0.25f;
-      in.saturation = 1.0f;
-      in.noteFrames = 8192 * (1 + k % 3);
-      in.releaseSlope = -0.0005f;
-      in.attackSlope = 0.01f;
-      in.volume = 100.0f;
+      instruments[k] = instrument(k);
       // Pitches 40 + k and 47 + k, then the terminator of one lane (128 - 127).
       pitchLists.insert(pitchLists.end(), {static_cast<uint8_t>(40 + k), 7, 128});
       // Fixed length (0 or 4 ticks); entry 1: slot 0, velocity 3; entry 2:
