@@ -31,6 +31,10 @@ done
 [ ${#digest[@]} -ge 2 ] || e2e_fail "fewer than two levels ran (reference and sse2 run on every x86-64 processor)"
 
 e2e_wine_setup
+# One persistent server for the four runs (ended by the cleanup): a run that
+# starts while the previous run's server is exiting loses its connection
+# ("recvmsg: Connection reset by peer").
+timeout 20 wineserver -p || e2e_fail "the Wine server did not start"
 for level in reference sse2 avx2 avx512; do
   if [ -n "${digest[$level]:-}" ]; then
     windows=$(timeout 900 wine "$exe" --level $level | tr -d '\r' | grep '^sha256: ') ||
