@@ -181,11 +181,11 @@ int runCapture(int argc, char** argv) {
   args.insert(args.end(), {"-strict", "experimental", video.path});
 
   args.insert(args.begin(), "ffmpeg");
-  demotool::ChildProcess::Spec spec;
-  spec.argv = args;
-  spec.pipeInput = true;
+  demotool::ChildProcess::Launch launch;
+  launch.argv = args;
+  launch.pipeInput = true;
   demotool::ChildProcess encoder;
-  if (!encoder.start(spec, &error)) return demotool::fail(error);
+  if (!encoder.start(launch, &error)) return demotool::fail(error);
 
   const auto start = std::chrono::steady_clock::now();
   double lastReport = -1;

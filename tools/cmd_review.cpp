@@ -123,12 +123,12 @@ std::string pageText(int page) {
 
 // The text tesseract reads on a picture, on one line ("" when it fails).
 std::string runTesseract(const std::string& image) {
-  demotool::ChildProcess::Spec spec;
-  spec.argv = {"tesseract", image, "stdout"};
-  spec.env = {"OMP_THREAD_LIMIT=1"};
-  spec.quietErrors = true;
+  demotool::ChildProcess::Launch launch;
+  launch.argv = {"tesseract", image, "stdout"};
+  launch.env = {"OMP_THREAD_LIMIT=1"};
+  launch.quietErrors = true;
   std::string out;
-  if (!demotool::runProgram(spec, &out, nullptr)) return "";
+  if (!demotool::runProgram(launch, &out, nullptr)) return "";
   for (char& c : out)
     if (c == '\n' || c == '\r' || c == '\f' || c == '\t' || c == '|') c = ' ';
   const size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');

@@ -50,14 +50,14 @@ TEST(ToolSupport, SizeParserTakesOnlyWxH) {
 }
 
 TEST(ToolSupport, ChildProcessGetsItsArgumentsAsTheyAreWithoutAShell) {
-  demotool::ChildProcess::Spec spec;
-  spec.argv = {"printf", "%s|", "a b", "it's", "$HOME", ";", "*"};
-  spec.env = {"DEMO_TOOL_TEST=x y"};
+  demotool::ChildProcess::Launch launch;
+  launch.argv = {"printf", "%s|", "a b", "it's", "$HOME", ";", "*"};
+  launch.env = {"DEMO_TOOL_TEST=x y"};
   std::string out, error;
-  ASSERT_TRUE(demotool::runProgram(spec, &out, &error)) << error;
+  ASSERT_TRUE(demotool::runProgram(launch, &out, &error)) << error;
   EXPECT_EQ(out, "a b|it's|$HOME|;|*|");
-  spec.argv = {"env"};
-  ASSERT_TRUE(demotool::runProgram(spec, &out, &error)) << error;
+  launch.argv = {"env"};
+  ASSERT_TRUE(demotool::runProgram(launch, &out, &error)) << error;
   EXPECT_NE(out.find("\nDEMO_TOOL_TEST=x y\n"), std::string::npos);
   EXPECT_NE(out.find("\nPATH="), std::string::npos) << "the environment is kept";
 }
@@ -75,33 +75,33 @@ TEST(ToolSupport, ChildProcessFailures) {
       {{}, "cannot start a program without a name: not found on PATH"},
   };
   for (const Case& c : cases) {
-    demotool::ChildProcess::Spec spec;
-    spec.argv = c.argv;
+    demotool::ChildProcess::Launch launch;
+    launch.argv = c.argv;
     std::string error;
-    EXPECT_FALSE(demotool::runProgram(spec, nullptr, &error));
+    EXPECT_FALSE(demotool::runProgram(launch, nullptr, &error));
     EXPECT_EQ(error, c.error);
   }
 }
 
 TEST(ToolSupport, ChildProcessInputPipe) {
-  demotool::ChildProcess::Spec spec;
-  spec.argv = {"cat"};
-  spec.pipeInput = spec.captureOutput = true;
+  demotool::ChildProcess::Launch launch;
+  launch.argv = {"cat"};
+  launch.pipeInput = launch.captureOutput = true;
   {
     demotool::ChildProcess cat;
     std::string error;
-    ASSERT_TRUE(cat.start(spec, &error)) << error;
+    ASSERT_TRUE(cat.start(launch, &error)) << error;
     EXPECT_TRUE(cat.send("frame one\n", 10));
     EXPECT_TRUE(cat.send("frame two\n", 10));
     EXPECT_TRUE(cat.finish(&error)) << error;
     EXPECT_EQ(cat.output(), "frame one\nframe two\n");
   }
   // A program that ends without reading: the writes fail, this process lives on.
-  spec.argv = {"true"};
-  spec.captureOutput = false;
+  launch.argv = {"true"};
+  launch.captureOutput = false;
   demotool::ChildProcess quitter;
   std::string error;
-  ASSERT_TRUE(quitter.start(spec, &error)) << error;
+  ASSERT_TRUE(quitter.start(launch, &error)) << error;
   const std::vector<char> block(1 << 20, 'x');
   bool sent = true;
   for (int i = 0; i < 8 && sent; ++i) sent = quitter.send(block.data(), block.size());

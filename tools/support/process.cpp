@@ -74,8 +74,8 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-bool ChildProcess::start(const Spec& spec, std::string* error) {
-  name_ = spec.argv.empty() ? std::string() : spec.argv[0];
+bool ChildProcess::start(const Launch& launch, std::string* error) {
+  name_ = launch.argv.empty() ? std::string() : launch.argv[0];
   const std::string program = findOnPath(name_);
   if (program.empty()) {
     if (error) *error = "cannot start " + (name_.empty() ? std::string("a program without a name") : name_) +
@@ -83,7 +83,7 @@ bool ChildProcess::start(const Spec& spec, std::string* error) {
     return false;
   }
   int in[2] = {-1, -1}, out[2] = {-1, -1};
-  if ((spec.pipeInput && pipe(in) != 0) || (spec.captureOutput && pipe(out) != 0)) {
+  if ((launch.pipeInput && pipe(in) != 0) || (launch.captureOutput && pipe(out) != 0)) {
     if (error) *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     for (int fd : {in[0], in[1], out[0], out[1]})
       if (fd >= 0) close(fd);
@@ -91,23 +91,23 @@ bool ChildProcess::start(const Spec& spec, std::string* error) {
   }
   // A program that stops reading its input must show up as a failed write,
   // not end this process.
-  if (spec.pipeInput) signal(SIGPIPE, SIG_IGN);
+  if (launch.pipeInput) signal(SIGPIPE, SIG_IGN);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (spec.pipeInput) {
+  if (launch.pipeInput) {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_addclose(&actions, in[0]);
     posix_spawn_file_actions_addclose(&actions, in[1]);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
-  if (spec.captureOutput) {
+  if (launch.captureOutput) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
   }
-  if (spec.quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = spec.argv, env = environmentWith(spec.env);
+  if (launch.quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = launch.argv, env = environmentWith(launch.env);
   std::vector<char*> argv = pointers(args), envp = pointers(env);
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -168,8 +168,8 @@ bool ChildProcess::finish(std::string* error) {
   return false;
 }
 
-bool runProgram(const ChildProcess::Spec& spec, std::string* output, std::string* error) {
-  ChildProcess::Spec s = spec;
+bool runProgram(const ChildProcess::Launch& launch, std::string* output, std::string* error) {
+  ChildProcess::Launch s = launch;
   s.pipeInput = false;
   s.captureOutput = true;
   ChildProcess child;

@@ -16,7 +16,7 @@ std::string findOnPath(const std::string& name);
 
 class ChildProcess {
  public:
-  struct Spec {
+  struct Launch {
     std::vector<std::string> argv;  // argv[0]: a name looked up on PATH, or a path
     std::vector<std::string> env;   // NAME=VALUE entries set on top of this process's environment
     bool pipeInput = false;         // its standard input is a pipe written with send(); else /dev/null
@@ -32,7 +32,7 @@ class ChildProcess {
   ~ChildProcess();
 
   // Starts the program; false with a one-line reason when it cannot.
-  bool start(const Spec& spec, std::string* error);
+  bool start(const Launch& launch, std::string* error);
   // Writes to its standard input (pipeInput); false when it no longer reads.
   bool send(const void* data, size_t size);
   // Closes its input, collects its output (captureOutput) and waits for it:
@@ -51,6 +51,6 @@ class ChildProcess {
 
 // Runs a program to its end with no input, collecting its standard output in
 // `output`; true when it exited with code 0.
-bool runProgram(const ChildProcess::Spec& spec, std::string* output, std::string* error);
+bool runProgram(const ChildProcess::Launch& launch, std::string* output, std::string* error);
 
 }  // namespace demotool
