@@ -79,16 +79,7 @@ class SynthThreadedSong : public ::testing::Test {
   // The literal order of work on this thread, with the literal reverb.
   Outcome inOrder(int stem) {
     rewind();
-    synth::setFpuDefaultState();
-    for (int k = 0; k < synth::kReverbInstruments; ++k)
-      stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
-    const synth::ReverbPlan plan = synth::planReverb();
-    for (int pass = 0; pass < synth::kCombCount; ++pass)
-      synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], synth::DryMix, synth::WetMix, kFrames);
-    for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k)
-      stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
-    for (int i = 0; i < 2 * kFrames; ++i)
-      synth::OutputBuffer[i] = synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+    smallsong::renderInOrder(stem, kFrames);
     return capture(kFrames);
   }
 

@@ -78,4 +78,21 @@ inline void rewind(const Song& song) {
   std::memset(synth::CombLine, 0, sizeof synth::CombLine);
 }
 
+// Renders the song whose cursors are set in the literal order of work on
+// this thread, with the literal reverb: the reverb's instruments, the 64
+// comb passes, the dry instruments, the conversion (stem -1: every
+// instrument; k: instrument k alone). The reference the threaded render is
+// compared with.
+inline void renderInOrder(int stem, int frames) {
+  synth::setFpuDefaultState();
+  for (int k = 0; k < synth::kReverbInstruments; ++k)
+    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+  const synth::ReverbPlan plan = synth::planReverb();
+  for (int pass = 0; pass < synth::kCombCount; ++pass)
+    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], synth::DryMix, synth::WetMix, frames);
+  for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k)
+    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+  for (int i = 0; i < 2 * frames; ++i) synth::OutputBuffer[i] = synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+}
+
 }  // namespace smallsong
