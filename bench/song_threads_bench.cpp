@@ -1,10 +1,11 @@
 // ReverbFloor: the reverb's least work, the floor of the song render: the
-// whole song's 64 comb passes at the fast kernel with every input state
-// computed beforehand (the dry mix of instruments 0-5 and the states are
-// made outside the timing, with 132 MiB of states). One run, wall time;
+// whole song's 64 comb passes at the fast kernel with every pass's input
+// computed beforehand (the dry mix of instruments 0-5 and the first pass's
+// line input, 83 MiB, are made outside the timing). One run, wall time;
 // items are comb steps.
 // SongThreads/threads:N: the whole song render at 1, 2, ... N threads (N:
-// DEMO_THREADS, else every hardware thread), one render each, wall time.
+// DEMO_THREADS, else every hardware thread), one render each, wall time,
+// from buffers as a new process has them (their pages not yet touched).
 // Counters: speedup over the 1-thread render of the same run, the reverb's
 // wall seconds and share of the render, the process's CPU seconds, the wall
 // time over the floor measured in the same run (seconds and ratio), and the
@@ -21,6 +22,9 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "synth/sha256.h"
 #include "synth/synth.h"
@@ -39,6 +43,25 @@ double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 using Clock = std::chrono::steady_clock;
+
+// Gives the whole pages inside [p, p + bytes) back to the system: the next
+// touch finds them as a new process does (reads see the shared zero page,
+// the first write faults a page in).
+void releasePages(void* p, size_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+// The song's buffers as a new process has them: zero, and not yet touched.
+void freshBuffers() {
+  synth::resetSynth();
+  releasePages(synth::OutputBuffer, sizeof synth::OutputBuffer);
+  releasePages(synth::DryMix, sizeof synth::DryMix);
+  releasePages(synth::WetMix, sizeof synth::WetMix);
+  releasePages(synth::NoteSlots, sizeof synth::NoteSlots);
+}
 
 // When the reverb began and ended, as the render reports it.
 struct ReverbTimes {
@@ -70,8 +93,8 @@ void BM_ReverbFloor(benchmark::State& state) {
   synth::resetSynth();
   synth::setFpuDefaultState();
   for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
-  std::vector<double> states(2 * static_cast<size_t>(synth::kSongFrames));
-  const int head = synth::reverbInputStates(synth::DryMix, synth::kSongFrames, states.data());
+  std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(synth::kSongFrames));
+  const int head = synth::reverbInputStates(synth::DryMix, synth::kSongFrames, input.data());
   if (head == 0) {
     state.SkipWithError("the later passes' input states never meet the first pass's");
     return;
@@ -83,7 +106,7 @@ void BM_ReverbFloor(benchmark::State& state) {
     synth::State.filterStates[2] = synth::State.filterStates[3] = 0.0;
     const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::reverbPassesGiven(states.data(), head, synth::WetMix, synth::kSongFrames);
+    synth::reverbPassesGiven(input.data(), head, synth::WetMix, synth::kSongFrames);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadCpuSeconds() - cpuStart;
     state.SetIterationTime(seconds);
@@ -101,7 +124,7 @@ void BM_SongThreads(benchmark::State& state) {
   const std::string& expected = inOrderDigest();
   double wall = 0.0, cpu = 0.0, reverb = 0.0, mainCpu = 0.0;
   for (auto _ : state) {
-    synth::resetSynth();
+    freshBuffers();
     synth::setSongThreads(threads);
     ReverbTimes times;
     synth::setSongObserver(&observe, &times);
@@ -134,10 +157,12 @@ void BM_SongThreads(benchmark::State& state) {
   }
 }
 
-// ReverbKept/kept_mib:M: the 64 passes on one thread (no feeding thread)
-// with M MiB of the first pass's input states kept for the later passes
-// (16 bytes a frame); beyond them every pass recomputes its states. What
-// each MiB of kept states buys on one thread. Counter: over_floor_s.
+// ReverbKept/kept_mib:M: the 64 passes on one thread with M MiB of the first
+// pass's line input kept for the later passes (10 bytes a frame, in a lent
+// buffer as large as the output buffer and the reverb's own array, as in the
+// song render; 83 MiB keeps the whole song); beyond them every pass
+// recomputes its input. What each MiB of kept input buys. Counter:
+// over_floor_s.
 void BM_ReverbKept(benchmark::State& state) {
   const int mib = static_cast<int>(state.range(0));
   synth::ensureRandomTable();
@@ -145,7 +170,10 @@ void BM_ReverbKept(benchmark::State& state) {
   synth::resetSynth();
   synth::setFpuDefaultState();
   for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
-  synth::setReverbKeptFrames(mib * (1 << 20) / 16);
+  synth::setReverbKeptFrames(static_cast<int>(std::min<long long>(int64_t{mib} * (1 << 20) / synth::kReverbInputBytes,
+                                                                  synth::kSongFrames)));
+  std::vector<unsigned char> lent(synth::kSongBytes);
+  const synth::ReverbFollow follow{nullptr, nullptr, nullptr, lent.data(), lent.size()};
   double wall = 0.0, cpu = 0.0;
   for (auto _ : state) {
     std::memset(synth::WetMix, 0, sizeof synth::WetMix);
@@ -153,7 +181,7 @@ void BM_ReverbKept(benchmark::State& state) {
     std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
     const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::reverbPassesFast(synth::DryMix, synth::WetMix, synth::kSongFrames);
+    synth::reverbPassesFollowing(synth::DryMix, true, synth::WetMix, synth::kSongFrames, &follow);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadCpuSeconds() - cpuStart;
     state.SetIterationTime(seconds);
@@ -175,7 +203,9 @@ const bool Registered = [] {
       ->Arg(1)
       ->Arg(16)
       ->Arg(32)
+      ->Arg(48)
       ->Arg(64)
+      ->Arg(83)
       ->ArgName("kept_mib")
       ->Iterations(1)
       ->UseManualTime()

@@ -2,7 +2,9 @@
 // of work in synth.h.
 //
 // The work is a list of steps, each a set of tasks any thread may take; a
-// step starts when the one before it is done:
+// step starts when the ones before it are done, except that the notes of a
+// chunk start once the voices they sound are done (voices render in the
+// order of the first chunk they sound in):
 //   voices of a group of instruments 0-5    one task per pitch, into NoteSlots
 //   notes of that group                     one task per chunk of frames
 //   voices of a group of instruments 6-13
@@ -13,9 +15,10 @@
 // double per frame (all of 0-5 form one group, 6-13 two). The calling thread
 // takes voice tasks, then runs the reverb, whose first pass waits for (and
 // helps with) the chunks it is about to hear; it then helps with whatever is
-// left. The other threads take tasks in order; when none can start they feed
-// the reverb's later passes with their input states (feedReverbInput), and
-// then wait for the last pass to convert behind it.
+// left. The other threads take tasks in order; when none can start they wait
+// for the last pass to convert behind it. The passes keep the first pass's
+// line input of the first 40 % of the frames in OutputBuffer, which the
+// conversion overwrites only behind the last pass.
 //
 // Bits: a voice is the same whichever thread renders it; a chunk adds the
 // notes of its group in the order of mixing, so every frame receives its
@@ -64,15 +67,19 @@ struct Voice {
   const Instrument* instrument;
   int pitch;
   double* out;
+  int firstChunk;  // the first chunk a note of it sounds in
 };
 
-// Consecutive instruments whose voices share NoteSlots: spans of Voices and Notes.
+// Consecutive instruments whose voices share NoteSlots: spans of Voices and
+// Notes. The voices are in the order of their first chunk, so the notes of
+// chunk c need only the first chunkVoices[c] of them.
 struct Group {
   int first, end;  // [first, end) instruments
   Voice* voices;
   int voiceCount;
   Note* notes;
   int noteCount;
+  int* chunkVoices;
 };
 
 enum class StepKind { Voices, Notes, Convert };
@@ -83,9 +90,12 @@ struct Step {
   int channel;  // Notes: 0 left, 1 right
   bool both;    // Notes: into both channels (the literal reverb hears channel 1 too)
   bool copy;    // Notes: copy the left channel to the right first
+  bool clear;   // Notes: write zeros over DryMix and WetMix first (the first notes step)
   int count;    // tasks
   std::atomic<int> next{0}, done{0};
-  std::atomic<bool> chunkDone[kMaxChunks];  // Notes: per chunk
+  std::atomic<bool> chunkDone[kMaxChunks];       // Notes: per chunk
+  std::atomic<bool> voiceDone[kMaxSongPitches];  // Voices: per voice
+  std::atomic<int> voicesDone{0};                // Voices: the first voices done, as last seen
 };
 
 // The plan of the score and the task lists: static, sized by the limits in
@@ -99,6 +109,7 @@ int RampCount = 0, RampDoublesUsed = 0;
 Voice Voices[kMaxSongPitches];
 Note Notes[kMaxSongNotes];
 Group Groups[kInstrumentCount];
+int ChunkVoices[kInstrumentCount][kMaxChunks];
 int GroupCount = 0;
 Step Steps[kMaxSteps];
 int StepCount = 0;
@@ -152,9 +163,23 @@ long long voiceCost(const Voice& v) {
   return static_cast<long long>(v.instrument->layerCount) * v.instrument->partialsPerLayer * v.instrument->noteFrames;
 }
 
+// The order voices are rendered in: a voice that costs more than `big`
+// first (costliest first: its length decides when the group can end), then
+// by first chunk, so that the first pass can follow the notes of the early
+// chunks while later voices render, and within a chunk the costliest first,
+// so that the last to finish is a short one.
+bool voiceBefore(const Voice& a, const Voice& b, long long big) {
+  const long long ca = voiceCost(a), cb = voiceCost(b);
+  if ((ca > big) != (cb > big)) return ca > big;
+  if (ca <= big && a.firstChunk != b.firstChunk) return a.firstChunk < b.firstChunk;
+  return ca > cb;
+}
+
 // Groups: consecutive instruments whose voices fit NoteSlots together, never
-// mixing the two sides of the reverb; their voices and notes.
-void buildGroups() {
+// mixing the two sides of the reverb; their voices and notes. A voice none
+// of whose notes starts within the first `chunks` chunks is never mixed and
+// is left out.
+void buildGroups(int chunks) {
   GroupCount = 0;
   RampCount = 0;
   RampDoublesUsed = 0;
@@ -165,13 +190,13 @@ void buildGroups() {
     for (int k = first; k < end; ++k) {
       const size_t need = static_cast<size_t>(Plans[k].pitchCount) * static_cast<size_t>(Plans[k].instrument->noteFrames);
       if (used + need > kSlotCapacity && k > groupStart) {
-        Groups[GroupCount++] = {groupStart, k, nullptr, 0, nullptr, 0};
+        Groups[GroupCount++] = {groupStart, k, nullptr, 0, nullptr, 0, nullptr};
         groupStart = k;
         used = 0;
       }
       used += need;
     }
-    Groups[GroupCount++] = {groupStart, end, nullptr, 0, nullptr, 0};
+    Groups[GroupCount++] = {groupStart, end, nullptr, 0, nullptr, 0, nullptr};
   }
   int voices = 0, notes = 0;
   for (int g = 0; g < GroupCount; ++g) {
@@ -182,32 +207,100 @@ void buildGroups() {
     for (int k = group.first; k < group.end; ++k) {
       const InstrumentPlan& plan = Plans[k];
       const Instrument* in = plan.instrument;
+      Voice* instrumentVoices = group.voices + group.voiceCount;
       for (int slot = 0; slot < plan.pitchCount; ++slot)
-        group.voices[group.voiceCount++] = {in, plan.pitches[slot], NoteSlots + offset + static_cast<size_t>(slot) * in->noteFrames};
+        group.voices[group.voiceCount++] = {in, plan.pitches[slot], NoteSlots + offset + static_cast<size_t>(slot) * in->noteFrames,
+                                            kMaxChunks};
       for (int n = 0; n < plan.noteCount; ++n) {
         const PlannedNote& p = plan.notes[n];
+        int& firstChunk = instrumentVoices[p.slot].firstChunk;
+        firstChunk = std::min(firstChunk, p.start / kChunkFrames);
         if (const Ramp* ramp = rampFor(in, p.envelopeFrames))
           group.notes[group.noteCount++] = {NoteSlots + offset + p.slot * static_cast<size_t>(in->noteFrames), in,
                                             p.start, p.gain, ramp};
       }
       offset += static_cast<size_t>(plan.pitchCount) * static_cast<size_t>(in->noteFrames);
     }
+    int kept = 0;
+    long long cost = 0;
+    for (int i = 0; i < group.voiceCount; ++i)
+      if (group.voices[i].firstChunk < chunks) {
+        group.voices[kept++] = group.voices[i];
+        cost += voiceCost(group.voices[i]);
+      }
+    group.voiceCount = kept;
     voices += group.voiceCount;
     notes += group.noteCount;
-    // The costliest voices first, so that the last to finish is a short one
-    // (an insertion sort: stable, and in place).
+    // An insertion sort: stable, and in place. A voice of more than an
+    // eighth of the group's work is big.
     for (int i = 1; i < group.voiceCount; ++i) {
       const Voice v = group.voices[i];
       int j = i;
-      for (; j > 0 && voiceCost(group.voices[j - 1]) < voiceCost(v); --j) group.voices[j] = group.voices[j - 1];
+      for (; j > 0 && voiceBefore(v, group.voices[j - 1], cost / 8); --j) group.voices[j] = group.voices[j - 1];
       group.voices[j] = v;
     }
+    // The notes of chunk c need every voice whose first chunk is c or earlier.
+    group.chunkVoices = ChunkVoices[g];
+    for (int c = 0; c < kMaxChunks; ++c) group.chunkVoices[c] = 0;
+    for (int i = 0; i < group.voiceCount; ++i)
+      group.chunkVoices[group.voices[i].firstChunk] = std::max(group.chunkVoices[group.voices[i].firstChunk], i + 1);
+    for (int c = 1; c < kMaxChunks; ++c) group.chunkVoices[c] = std::max(group.chunkVoices[c], group.chunkVoices[c - 1]);
   }
+}
+
+// Frames [t0, t1) of one note into `mix` (frame t at mix[2 t], and with
+// `both` the other channel too): mixNote's arithmetic. The envelope ramps are
+// serial sums, one rounding a frame, so the slice runs as four streams of
+// whole ticks side by side, each from the ramps recorded at its first tick
+// (the same sums the literal loop reaches there), then the rest as one.
+// t0 is a whole number of ticks; each frame still receives one addition.
+template <bool both>
+void mixSlice(const Note& note, int t0, int t1, double* mix, int channel, double one) {
+  const double release = note.instrument->releaseSlope, attack = note.instrument->attackSlope;
+  const double gain = note.gain;
+  const double* slot = note.slot;
+  const double* states = note.ramp->states;
+  auto frame = [&](int t, double& r, double& a) {
+    double env = r < a ? r : a;
+    env = env > 0.0 ? env : 0.0;
+    env = env < one ? env : one;
+    const double v = slot[t] * gain * env;
+    mix[2 * t] += v;
+    if (both) mix[2 * t + 1 - 2 * channel] += v;
+    r += release;
+    a += attack;
+  };
+  constexpr int kStreams = 4;
+  const int per = (t1 - t0) / kFramesPerTick / kStreams * kFramesPerTick;  // frames a stream
+  if (per > 0) {
+    double r[kStreams], a[kStreams];
+    for (int s = 0; s < kStreams; ++s) {
+      const int tick = (t0 + s * per) / kFramesPerTick;
+      r[s] = states[2 * tick];
+      a[s] = states[2 * tick + 1];
+    }
+    for (int i = t0; i < t0 + per; ++i) {
+#pragma GCC unroll 4
+      for (int s = 0; s < kStreams; ++s) frame(i + s * per, r[s], a[s]);
+    }
+  }
+  const int rest = t0 + kStreams * per;  // a whole number of ticks
+  double r = states[2 * (rest / kFramesPerTick)], a = states[2 * (rest / kFramesPerTick) + 1];
+  for (int t = rest; t < t1; ++t) frame(t, r, a);
 }
 
 // The notes of one chunk, `channel` (and with `both` the other too) of
 // DryMix: mixNote's arithmetic on the slice of each note inside the chunk.
-void mixChunk(const Group& group, int from, int to, int channel, bool both, bool copy) {
+void mixChunk(const Group& group, int from, int to, int channel, bool both, bool copy, bool clear) {
+  if (clear) {
+    // The mixes are zero before a render; storing the zeros makes this
+    // thread's first touch of each page a write. A first touch that reads
+    // maps the shared zero page, and the write after it swaps the page and
+    // interrupts every other thread of the render to flush its stale
+    // translation, which stalls the reverb's chain on its own writes to WetMix.
+    std::fill(DryMix + 2 * static_cast<size_t>(from), DryMix + 2 * static_cast<size_t>(to), 0.0);
+    std::fill(WetMix + 2 * static_cast<size_t>(from), WetMix + 2 * static_cast<size_t>(to), 0.0);
+  }
   if (copy)
     for (int n = from; n < to; ++n) DryMix[2 * static_cast<size_t>(n) + 1] = DryMix[2 * static_cast<size_t>(n)];
   const double one = State.unitPair[0];
@@ -216,23 +309,9 @@ void mixChunk(const Group& group, int from, int to, int channel, bool both, bool
     const int frames = note.instrument->noteFrames;
     if (note.start >= to || note.start + frames <= from) continue;
     const int t0 = std::max(0, from - note.start), t1 = std::min(frames, to - note.start);
-    const int tick = t0 / kFramesPerTick;  // t0 is a whole number of ticks
-    double r = note.ramp->states[2 * tick], a = note.ramp->states[2 * tick + 1];
-    const double release = note.instrument->releaseSlope, attack = note.instrument->attackSlope;
-    const double gain = note.gain;
-    const double* slot = note.slot;
     double* mix = DryMix + 2 * static_cast<size_t>(note.start) + channel;
-    for (int t = t0; t < t1; ++t) {
-      __builtin_prefetch(mix + 2 * static_cast<size_t>(t) + 1024, 1);
-      double env = r < a ? r : a;
-      env = env > 0.0 ? env : 0.0;
-      env = env < one ? env : one;
-      const double v = slot[t] * gain * env;
-      mix[2 * t] += v;
-      if (both) mix[2 * t + 1 - 2 * channel] += v;
-      r += release;
-      a += attack;
-    }
+    if (both) mixSlice<true>(note, t0, t1, mix, channel, one);
+    else mixSlice<false>(note, t0, t1, mix, channel, one);
   }
 }
 
@@ -245,10 +324,11 @@ class Render {
 
  private:
   static void workerEntry(void* argument);
-  void work(int thread, bool feedFirst);
+  void work(int thread);
   bool runOne(int limit, int& cursor, int thread);
   void runTask(Step& step, int task, int thread);
   bool stepMayStart(int index) const;
+  static int voicesReady(Step& voices);
   void awaitInput(int frames);
   void reverb();
   void addStep(StepKind kind, const Group* group, int channel, bool both, bool copy);
@@ -260,7 +340,6 @@ class Render {
   struct WorkerArgument {
     Render* render;
     int thread;
-    bool feedFirst;  // feeds the reverb before the dry instruments
   };
 
   int frames_ = 0, stem_ = -1, threads_ = 1;
@@ -282,7 +361,10 @@ class Render {
 Render TheRender;
 
 void Render::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
+  bool first = kind == StepKind::Notes;
+  for (int s = 0; s < StepCount; ++s) first = first && Steps[s].kind != StepKind::Notes;
   Step& step = Steps[StepCount++];
+  step.clear = first;
   step.kind = kind;
   step.group = group;
   step.channel = channel;
@@ -291,7 +373,18 @@ void Render::addStep(StepKind kind, const Group* group, int channel, bool both, 
   step.count = kind == StepKind::Voices ? group->voiceCount : chunks_;
   step.next.store(0, std::memory_order_relaxed);
   step.done.store(0, std::memory_order_relaxed);
+  step.voicesDone.store(0, std::memory_order_relaxed);
   for (int c = 0; c < chunks_; ++c) step.chunkDone[c].store(false, std::memory_order_relaxed);
+  if (kind == StepKind::Voices)
+    for (int v = 0; v < step.count; ++v) step.voiceDone[v].store(false, std::memory_order_relaxed);
+}
+
+int Render::voicesReady(Step& voices) {
+  int seen = voices.voicesDone.load(std::memory_order_acquire);
+  int ready = seen;
+  while (ready < voices.count && voices.voiceDone[ready].load(std::memory_order_acquire)) ++ready;
+  if (ready > seen) voices.voicesDone.compare_exchange_strong(seen, ready, std::memory_order_acq_rel);
+  return ready;
 }
 
 void Render::prepare(int frames, int stem, int threads) {
@@ -308,7 +401,7 @@ void Render::prepare(int frames, int stem, int threads) {
 
   // The whole score, read once, in instrument order.
   planScore(stem_);
-  buildGroups();
+  buildGroups(chunks_);
 
   StepCount = 0;
   bool copied = false;
@@ -325,15 +418,11 @@ void Render::prepare(int frames, int stem, int threads) {
 }
 
 bool Render::stepMayStart(int index) const {
-  // Every step before must be done. A step with tasks took its first one only
-  // once its own predecessors were done, so the walk back stops there; a step
-  // without tasks (the voices of a group that a stem leaves silent) proves
-  // nothing about the steps before it.
-  for (int b = index; b > 0; --b) {
-    const Step& before = Steps[b - 1];
-    if (before.done.load(std::memory_order_acquire) < before.count) return false;
-    if (before.count > 0) break;
-  }
+  // Every step before must be done; a notes step follows its voices chunk
+  // by chunk (runOne).
+  const int last = Steps[index].kind == StepKind::Notes ? index - 1 : index;
+  for (int b = 0; b < last; ++b)
+    if (Steps[b].done.load(std::memory_order_acquire) < Steps[b].count) return false;
   // The literal reverb hears the right channel too: the dry instruments wait for it.
   if (reference_ && index >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount) return false;
   // The conversion starts with the last pass.
@@ -351,10 +440,19 @@ bool Render::runOne(int limit, int& cursor, int thread) {
       continue;
     }
     if (!stepMayStart(cursor)) return false;
-    const int task = step.next.fetch_add(1);
-    if (task >= step.count) {
-      ++cursor;
-      continue;
+    int task;
+    if (step.kind == StepKind::Notes) {
+      // A chunk's notes wait for the voices they sound (the step before).
+      task = step.next.load(std::memory_order_relaxed);
+      if (task >= step.count) continue;
+      if (voicesReady(Steps[cursor - 1]) < step.group->chunkVoices[task]) return false;
+      if (!step.next.compare_exchange_strong(task, task + 1)) continue;
+    } else {
+      task = step.next.fetch_add(1);
+      if (task >= step.count) {
+        ++cursor;
+        continue;
+      }
     }
     runTask(step, task, thread);
     return true;
@@ -367,18 +465,18 @@ void Render::runTask(Step& step, int task, int thread) {
     case StepKind::Voices: {
       const Voice& v = step.group->voices[task];
       renderVoiceMono(v.pitch, *v.instrument, v.out, level_, Scratch[thread]);
+      step.voiceDone[task].store(true, std::memory_order_release);
       break;
     }
     case StepKind::Notes:
-      mixChunk(*step.group, task * kChunkFrames, chunkEnd(task), step.channel, step.both, step.copy);
+      mixChunk(*step.group, task * kChunkFrames, chunkEnd(task), step.channel, step.both, step.copy, step.clear);
       step.chunkDone[task].store(true, std::memory_order_release);
       break;
     case StepKind::Convert: {
       const int from = task * kChunkFrames, to = chunkEnd(task);
+      // The last pass reads its line input from these bytes, and the left
+      // channel of DryMix where it recomputes its input: it must be past them.
       while (lastPassFrames_.load(std::memory_order_acquire) < to) relaxThread();
-      // DryMix's left channel is written back below: the thread that feeds
-      // the last pass must be done reading it there.
-      awaitReverbInputRead(to);
       for (int n = from; n < to; ++n) {
         const size_t i = 2 * static_cast<size_t>(n);
         const double dry = DryMix[i + 1];  // both channels' dry value: the right channel is complete
@@ -394,26 +492,18 @@ void Render::runTask(Step& step, int task, int thread) {
 
 void Render::workerEntry(void* argument) {
   const WorkerArgument* a = static_cast<const WorkerArgument*>(argument);
-  a->render->work(a->thread, a->feedFirst);
+  a->render->work(a->thread);
 }
 
-void Render::work(int thread, bool feedFirst) {
+void Render::work(int thread) {
   setFpuDefaultState();
   int cursor = 0;
-  bool fed = !feedFirst;
   for (;;) {
-    if (!fed && cursor >= firstDryStep_) {
-      fed = true;
-      feedReverbInput();
-    }
     if (runOne(StepCount, cursor, thread)) continue;
     if (cursor >= StepCount) return;
-    if (reverbPass_.load(std::memory_order_acquire) < kCombCount - 1 && cursor >= firstDryStep_) {
-      feedReverbInput();  // returns when the passes end, or at once if another thread feeds
-      napThread();
-    } else {
-      relaxThread();
-    }
+    // Past the dry instruments, the conversion waits for the last pass: far off.
+    if (cursor >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1) napThread();
+    else relaxThread();
   }
 }
 
@@ -436,9 +526,7 @@ void Render::reverb() {
   if (!withReverb_) {
     // A dry stem leaves DryMix silent before instrument 6, and a silent
     // input leaves WetMix at 0 (states and line stay 0): no passes.
-    closeReverbFeed();
   } else if (reference_) {
-    closeReverbFeed();
     awaitInput(frames_);
     const ReverbPlan plan = planReverb();
     for (int pass = 0; pass < kCombCount; ++pass) {
@@ -458,7 +546,12 @@ void Render::reverb() {
         if (pass == kCombCount - 1) r->lastPassFrames_.store(frames, std::memory_order_release);
       }
     };
-    const ReverbFollow follow{&Hooks::await, &Hooks::progress, this};
+    // The conversion writes OutputBuffer's bytes [0, 4 frames) behind the
+    // last pass: byte b once the pass is past frame b / 4, so past frame
+    // b / kReverbInputBytes, as the passes' use of the bytes requires.
+    static_assert(sizeof(OutputBuffer[0]) * 2 < kReverbInputBytes, "the conversion would overtake the kept input");
+    const ReverbFollow follow{&Hooks::await, &Hooks::progress, this, reinterpret_cast<unsigned char*>(OutputBuffer),
+                              4 * static_cast<size_t>(frames_)};
     reverbPassesFollowing(DryMix, true, WetMix, frames_, &follow);
   }
   reverbPass_.store(kCombCount, std::memory_order_release);
@@ -467,11 +560,9 @@ void Render::reverb() {
 }
 
 void Render::run() {
-  openReverbFeed();
   int workers = 0;
   for (int t = 1; t < threads_; ++t) {
-    // With three threads or more, one of them feeds the passes from the start.
-    arguments_[t] = {this, t, t == 1 && threads_ >= 3};
+    arguments_[t] = {this, t};
     if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[t])) workers_[workers++] = w;
   }
 
@@ -530,7 +621,7 @@ void setSongObserver(SongObserver observer, void* context) {
 SongPlanSize songPlanSize() {
   const SynthState saved = State;
   planScore(-1);
-  buildGroups();
+  buildGroups(kMaxChunks);
   State = saved;
   return Needs;
 }

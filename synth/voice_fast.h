@@ -67,6 +67,9 @@ void applyReverbFast();
 // any interleaved dry and wet signals.
 void reverbPassesFast(const double* dry, double* wet, int frames);
 
+// The bytes of one kept line input: an extended value as the x87 stores it.
+constexpr int kReverbInputBytes = 10;
+
 // How the song render runs the passes beside its other work.
 struct ReverbFollow {
   // Returns once frames [0, frames) of the dry input are final: the first
@@ -75,53 +78,42 @@ struct ReverbFollow {
   // Frames [0, frames) of pass `pass` are done.
   void (*progress)(int pass, int frames, void* context);
   void* context;
+  // Memory the passes may use to keep the first pass's line input of the
+  // first lentBytes / kReverbInputBytes frames; its byte b is theirs until
+  // the last pass has reported more than b / kReverbInputBytes frames
+  // (nullptr: none lent).
+  unsigned char* lent;
+  size_t lentBytes;
 };
-
-// Opens the hand-over to feedReverbInput for the next run of the passes;
-// closeReverbFeed ends it (the passes end it themselves when they finish).
-void openReverbFeed();
-void closeReverbFeed();
 
 // The 64 passes, as reverbPassesFast. With `mono` every pass hears channel 0
 // of `dry` (the caller vouches that both channels hold the same bits, and
 // channel 1 may change meanwhile); `follow` may be nullptr.
 void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames, const ReverbFollow* follow);
 
-// The reverb with every input state computed ahead: its least work, the
-// comb chain alone (the floor benchmark). reverbInputStates computes over
-// `frames` frames of channel 0 of `dry` the input band-pass states after
-// each frame of the first pass, from State.filterStates, into `states` (two
-// doubles a frame: fast, slow), and the later passes' shared way in until it
-// meets them (kept inside the reverb); it returns that way's length in
-// frames, 0 if it does not meet them within 65536 frames (the given passes
-// then cannot run). reverbPassesGiven then runs the 64 passes reading those
-// states: the same wet signal, CombLine and State.filterStates as
-// reverbPassesFast on a mono dry signal.
-int reverbInputStates(const double* dry, int frames, double* states);
-void reverbPassesGiven(const double* states, int headFrames, double* wet, int frames);
+// The reverb with every input computed ahead: its least work, the comb chain
+// alone (the floor benchmark). reverbInputStates runs the first pass's input
+// band-pass over `frames` frames of channel 0 of `dry` from
+// State.filterStates and writes what each frame adds to the line into
+// `input` (kReverbInputBytes a frame), and the later passes' shared way in
+// until their states meet the first pass's (kept inside the reverb); it
+// returns that way's length in frames, 0 if it does not meet them within
+// 65536 frames (the given passes then cannot run). reverbPassesGiven then
+// runs the 64 passes reading that input: the same wet signal, CombLine and
+// State.filterStates as reverbPassesFast on a mono dry signal.
+int reverbInputStates(const double* dry, int frames, unsigned char* input);
+void reverbPassesGiven(const unsigned char* input, int headFrames, double* wet, int frames);
 
-// How many frames of the first pass's input states the later passes read
-// back (rounded down to whole segments of 8192 frames, between 65536 and the
-// 4194304 kept at most); beyond them the states are recomputed. Tests set
-// fewer to reach the recomputed segments with short signals.
+// How many frames of the first pass's line input the later passes read back
+// at most (rounded down to whole segments of 8192 frames, at least 65536);
+// beyond them each pass recomputes its input. The passes keep the whole song
+// when the song render lends its output buffer; without a lender they keep
+// 5190452 frames. Tests set fewer to reach the recomputed segments with short
+// signals.
 void setReverbKeptFrames(int frames);
 
-// Of the last run of the passes: the segments of input states beyond the
-// kept ones that the passes read from the feeding thread, and those they
-// recomputed themselves.
-void reverbFeedCounts(int& fed, int& recomputed);
-
-// For another thread while the passes run: recomputes the input band-pass
-// states that the later passes need, ahead of them, so that the passes'
-// thread reads them instead of computing them. Returns when the passes end,
-// at once if another thread already feeds them, and only after the feed has
-// been closed if it never opened.
-void feedReverbInput();
-
-// For a thread about to write frames [0, frames) of channel 0 of the dry
-// input once the last pass is past them: returns when the thread that feeds
-// the passes will read none of those frames again (waiting for it to leave
-// them if it is reading there now). Once called, no thread starts feeding.
-void awaitReverbInputRead(int frames);
+// Of the last run of the passes: the frames whose line input the later
+// passes read back (the rest they recomputed).
+int reverbReadBackFrames();
 
 }  // namespace synth

@@ -141,9 +141,7 @@ int runSong(int argc, char** argv) {
     std::printf("before the reverb: %.3f s\n", reverbStart);
     std::printf("reverb: %.3f s\n", reverb);
     std::printf("reverb cpu: %.3f s\n", progress.reverbCpuSeconds());
-    int fed = 0, recomputed = 0;
-    synth::reverbFeedCounts(fed, recomputed);
-    std::printf("reverb input segments: %d fed by another thread, %d recomputed by the reverb's\n", fed, recomputed);
+    std::printf("reverb input read back: %d of %d frames\n", synth::reverbReadBackFrames(), synth::kSongFrames);
     std::printf("after the reverb: %.3f s\n", seconds - reverbStart - reverb);
   }
   const double cpu = demotool::processCpuSeconds() - cpuStart;

@@ -110,7 +110,7 @@ TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
       {7, -1, synth::bestKernelLevel()},    {3, -1, KernelLevel::Reference},
       {3, 2, synth::bestKernelLevel()},     {2, 9, synth::bestKernelLevel()},
   };
-  // Later passes read back the first pass's input states over 65536 frames
+  // Later passes read back the first pass's line input over 65536 frames
   // only, so the recomputed segments are reached too.
   synth::setReverbKeptFrames(65536);
   const Outcome all = inOrder(-1), stem2 = inOrder(2), stem9 = inOrder(9);

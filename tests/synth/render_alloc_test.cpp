@@ -16,8 +16,8 @@ TEST(SynthRenderAllocations, AWholeRenderAllocatesOnlyItsThreads) {
 
   synth::ensureRandomTable();
   const smallsong::Song song;
-  // The fast kernels with the feeding thread (kept states over 65536 frames
-  // only), and the literal ones.
+  // The fast kernels (line input kept over 65536 frames only, the rest
+  // recomputed), and the literal ones.
   synth::setReverbKeptFrames(65536);
   for (synth::KernelLevel level : {synth::bestKernelLevel(), synth::KernelLevel::Reference}) {
     synth::setKernelLevel(level);

@@ -1,7 +1,9 @@
-// The reverb with every input state computed ahead (what the floor
+// The reverb with every pass's input computed ahead (what the floor
 // benchmark times) gives the literal passes' bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "synth/voice_fast.h"
@@ -18,13 +20,74 @@ TEST(SynthReverbGiven, PassesOnGivenInputStatesMatchTheLiteralOnes) {
   const int frames = literalreverb::kFrames;
 
   literalreverb::clear();
-  std::vector<double> states(dry.size()), wet(dry.size(), 0.0);
-  const int head = synth::reverbInputStates(dry.data(), frames, states.data());
+  std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(frames));
+  std::vector<double> wet(dry.size(), 0.0);
+  const int head = synth::reverbInputStates(dry.data(), frames, input.data());
   ASSERT_GT(head, 0) << "the later passes' input states never meet the first pass's";
-  synth::reverbPassesGiven(states.data(), head, wet.data(), frames);
+  synth::reverbPassesGiven(input.data(), head, wet.data(), frames);
   EXPECT_EQ(firstDifference(wet, literal.wet), -1);
   EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1);
   EXPECT_EQ(firstDifference(literalreverb::filterStates(), literal.states), -1);
+}
+
+// The first pass's line input kept in a lent buffer, in the reverb's own
+// array, or in neither (recomputed by every pass): the literal bits
+// wherever it lives, while the lender overwrites each byte as soon as its
+// terms allow and never sees a byte beyond the ones it lent touched.
+TEST(SynthReverbKept, KeptInputGivesTheLiteralBitsWhereverItLives) {
+  synth::ensureRandomTable();
+  synth::setFpuDefaultState();
+  const std::vector<double> dry = literalreverb::drySignal();
+  const literalreverb::Result literal = literalreverb::literalPasses(dry);
+  const int frames = literalreverb::kFrames;
+  const size_t bytes = synth::kReverbInputBytes;
+
+  struct Case {
+    const char* what;
+    size_t lentBytes;
+    int keptLimit;
+    int readBack;
+  };
+  const Case cases[] = {
+      {"nothing lent", 0, 1 << 30, frames},
+      {"40 % lent", 4 * static_cast<size_t>(frames), 1 << 30, frames},
+      {"all lent", bytes * frames, 1 << 30, frames},
+      {"a few frames lent", 25 * bytes + 3, 1 << 30, frames},
+      {"40 % lent, 65536 kept", 4 * static_cast<size_t>(frames), 65536, 65536},
+      {"nothing lent, 70000 kept", 0, 70000, 65536},
+      {"all lent, 139264 kept", bytes * frames, 139264, 139264},
+  };
+  constexpr size_t kGuard = 64;
+  struct Lender {
+    std::vector<unsigned char> bytes;
+    size_t lent;
+    int overwritten = 0;  // frames of the last pass reported
+  };
+  for (const Case& c : cases) {
+    literalreverb::clear();
+    synth::setReverbKeptFrames(c.keptLimit);
+    std::vector<double> wet(dry.size(), 0.0);
+    Lender lender{std::vector<unsigned char>(c.lentBytes + kGuard, 0xCD), c.lentBytes};
+    auto progress = [](int pass, int done, void* context) {
+      Lender& l = *static_cast<Lender*>(context);
+      if (pass != synth::kCombCount - 1) return;
+      // Byte b is the lender's again once the last pass reported more than b / 10 frames.
+      const size_t free = std::min(l.lent, synth::kReverbInputBytes * static_cast<size_t>(done));
+      std::fill(l.bytes.begin(), l.bytes.begin() + static_cast<std::ptrdiff_t>(free), 0xEE);
+      l.overwritten = done;
+    };
+    const synth::ReverbFollow follow{nullptr, progress, &lender, c.lentBytes ? lender.bytes.data() : nullptr,
+                                     c.lentBytes};
+    synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, &follow);
+    EXPECT_EQ(firstDifference(wet, literal.wet), -1) << c.what;
+    EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1) << c.what;
+    EXPECT_EQ(firstDifference(literalreverb::filterStates(), literal.states), -1) << c.what;
+    EXPECT_EQ(synth::reverbReadBackFrames(), c.readBack) << c.what;
+    EXPECT_EQ(lender.overwritten, frames) << c.what;
+    EXPECT_TRUE(std::all_of(lender.bytes.end() - kGuard, lender.bytes.end(), [](unsigned char b) { return b == 0xCD; }))
+        << c.what << ": a byte beyond the lent ones was written";
+  }
+  synth::setReverbKeptFrames(1 << 30);
 }
 
 }  // namespace

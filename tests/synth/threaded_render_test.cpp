@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "synth/threads.h"
@@ -56,9 +55,10 @@ class SynthThreadedRender : public ::testing::Test {
 };
 
 // The default thread count, the fast kernels and the literal ones, a stem
-// of each side of the reverb. Later passes read back the first pass's input
-// states over 65536 frames only, so the feeding thread computes the rest of
-// every pass while the conversion writes behind the last one.
+// of each side of the reverb. Later passes read back the first pass's line
+// input over 65536 frames only (the first 40 % of them from OutputBuffer,
+// which the conversion overwrites behind the last pass) and recompute the
+// rest.
 TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
   struct Case {
     int stem;
@@ -82,35 +82,6 @@ TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
     EXPECT_EQ(firstDifference(got.line, expected.line), -1) << what;
     EXPECT_EQ(firstDifference(got.states, expected.states), -1) << what;
   }
-}
-
-// The reverb fed by other threads: whichever segments the feeding thread
-// recomputes in time and whichever the passes recompute themselves, the
-// literal bits.
-TEST(SynthReverbFeed, FedPassesMatchTheLiteralOnes) {
-  synth::ensureRandomTable();
-  synth::setFpuDefaultState();
-  const std::vector<double> dry = literalreverb::drySignal();
-  const literalreverb::Result literal = literalreverb::literalPasses(dry);
-  const int frames = literalreverb::kFrames;
-
-  synth::setReverbKeptFrames(65536);
-  for (int feeders : {0, 1, 2}) {
-    literalreverb::clear();
-    std::vector<double> wet(dry.size(), 0.0);
-    synth::openReverbFeed();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < feeders; ++t)
-      threads.emplace_back([] {
-        synth::setFpuDefaultState();
-        synth::feedReverbInput();
-      });
-    synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, nullptr);
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(firstDifference(wet, literal.wet), -1) << feeders << " feeding threads";
-    EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1) << feeders << " feeding threads";
-  }
-  synth::setReverbKeptFrames(1 << 30);
 }
 
 }  // namespace
