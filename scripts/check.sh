@@ -21,12 +21,13 @@ cmake --build build-asan -j"$jobs" --target test_host
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./build-asan/tests/test_host --gtest_filter='-SongLong*'
 
-# ThreadSanitizer: the threaded song render and the reverb's feeding thread,
-# on the synthesizer's own test program (a small made-up song).
+# ThreadSanitizer: the threaded song render (voices, notes that follow them
+# chunk by chunk, the reverb, the conversion behind its last pass), on the
+# synthesizer's own test program (a small made-up song).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
 cmake --build build-tsan -j"$jobs" --target test_synth
 for threads in 2 4; do
   DEMO_THREADS=$threads TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ./build-tsan/tests/test_synth --gtest_filter='SynthThreaded*:SynthReverbFeed*'
+    ./build-tsan/tests/test_synth --gtest_filter='SynthThreaded*'
 done
