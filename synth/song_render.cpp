@@ -70,16 +70,13 @@ struct Voice {
   int firstChunk;  // the first chunk a note of it sounds in
 };
 
-// Consecutive instruments whose voices share NoteSlots: spans of Voices and
-// Notes. The voices are in the order of their first chunk, so the notes of
-// chunk c need only the first chunkVoices[c] of them.
+// Consecutive instruments whose voices share NoteSlots: spans of Voices and Notes.
 struct Group {
   int first, end;  // [first, end) instruments
   Voice* voices;
   int voiceCount;
   Note* notes;
   int noteCount;
-  int* chunkVoices;
 };
 
 enum class StepKind { Voices, Notes, Convert };
@@ -95,7 +92,6 @@ struct Step {
   std::atomic<int> next{0}, done{0};
   std::atomic<bool> chunkDone[kMaxChunks];       // Notes: per chunk
   std::atomic<bool> voiceDone[kMaxSongPitches];  // Voices: per voice
-  std::atomic<int> voicesDone{0};                // Voices: the first voices done, as last seen
 };
 
 // The plan of the score and the task lists: static, sized by the limits in
@@ -109,7 +105,6 @@ int RampCount = 0, RampDoublesUsed = 0;
 Voice Voices[kMaxSongPitches];
 Note Notes[kMaxSongNotes];
 Group Groups[kInstrumentCount];
-int ChunkVoices[kInstrumentCount][kMaxChunks];
 int GroupCount = 0;
 Step Steps[kMaxSteps];
 int StepCount = 0;
@@ -190,13 +185,13 @@ void buildGroups(int chunks) {
     for (int k = first; k < end; ++k) {
       const size_t need = static_cast<size_t>(Plans[k].pitchCount) * static_cast<size_t>(Plans[k].instrument->noteFrames);
       if (used + need > kSlotCapacity && k > groupStart) {
-        Groups[GroupCount++] = {groupStart, k, nullptr, 0, nullptr, 0, nullptr};
+        Groups[GroupCount++] = {groupStart, k, nullptr, 0, nullptr, 0};
         groupStart = k;
         used = 0;
       }
       used += need;
     }
-    Groups[GroupCount++] = {groupStart, end, nullptr, 0, nullptr, 0, nullptr};
+    Groups[GroupCount++] = {groupStart, end, nullptr, 0, nullptr, 0};
   }
   int voices = 0, notes = 0;
   for (int g = 0; g < GroupCount; ++g) {
@@ -239,54 +234,52 @@ void buildGroups(int chunks) {
       for (; j > 0 && voiceBefore(v, group.voices[j - 1], cost / 8); --j) group.voices[j] = group.voices[j - 1];
       group.voices[j] = v;
     }
-    // The notes of chunk c need every voice whose first chunk is c or earlier.
-    group.chunkVoices = ChunkVoices[g];
-    for (int c = 0; c < kMaxChunks; ++c) group.chunkVoices[c] = 0;
-    for (int i = 0; i < group.voiceCount; ++i)
-      group.chunkVoices[group.voices[i].firstChunk] = std::max(group.chunkVoices[group.voices[i].firstChunk], i + 1);
-    for (int c = 1; c < kMaxChunks; ++c) group.chunkVoices[c] = std::max(group.chunkVoices[c], group.chunkVoices[c - 1]);
   }
 }
 
 // Frames [t0, t1) of one note into `mix` (frame t at mix[2 t], and with
-// `both` the other channel too): mixNote's arithmetic. The envelope ramps are
-// serial sums, one rounding a frame, so the slice runs as four streams of
-// whole ticks side by side, each from the ramps recorded at its first tick
-// (the same sums the literal loop reaches there), then the rest as one.
-// t0 is a whole number of ticks; each frame still receives one addition.
+// `both` the other channel too): mixNote's arithmetic, a tick at a time from
+// the ramps recorded at its start. Each ramp moves one way, a rounding at a
+// time, so over a tick it stays between its values at this tick's start and
+// the next's: where both ramps stay at or above one the envelope is one in
+// every frame, and where either stays at or below zero it is zero. Those
+// ticks (most of a note: the hold and the silent tail) skip the ramps' serial
+// sums; the others run them. t0 is a whole number of ticks.
 template <bool both>
 void mixSlice(const Note& note, int t0, int t1, double* mix, int channel, double one) {
   const double release = note.instrument->releaseSlope, attack = note.instrument->attackSlope;
   const double gain = note.gain;
   const double* slot = note.slot;
   const double* states = note.ramp->states;
-  auto frame = [&](int t, double& r, double& a) {
-    double env = r < a ? r : a;
-    env = env > 0.0 ? env : 0.0;
-    env = env < one ? env : one;
+  const int lastTick = note.instrument->noteFrames / kFramesPerTick;  // the last tick with recorded ramps
+  auto add = [&](int t, double env) {
     const double v = slot[t] * gain * env;
     mix[2 * t] += v;
     if (both) mix[2 * t + 1 - 2 * channel] += v;
-    r += release;
-    a += attack;
   };
-  constexpr int kStreams = 4;
-  const int per = (t1 - t0) / kFramesPerTick / kStreams * kFramesPerTick;  // frames a stream
-  if (per > 0) {
-    double r[kStreams], a[kStreams];
-    for (int s = 0; s < kStreams; ++s) {
-      const int tick = (t0 + s * per) / kFramesPerTick;
-      r[s] = states[2 * tick];
-      a[s] = states[2 * tick + 1];
+  for (int from = t0; from < t1; from += kFramesPerTick) {
+    const int to = std::min(from + kFramesPerTick, t1), tick = from / kFramesPerTick;
+    double r = states[2 * tick], a = states[2 * tick + 1];
+    if (tick < lastTick) {
+      const double rNext = states[2 * tick + 2], aNext = states[2 * tick + 3];
+      if (std::min(r, rNext) >= one && std::min(a, aNext) >= one) {
+        for (int t = from; t < to; ++t) add(t, one);
+        continue;
+      }
+      if (std::max(r, rNext) <= 0.0 || std::max(a, aNext) <= 0.0) {
+        for (int t = from; t < to; ++t) add(t, 0.0);
+        continue;
+      }
     }
-    for (int i = t0; i < t0 + per; ++i) {
-#pragma GCC unroll 4
-      for (int s = 0; s < kStreams; ++s) frame(i + s * per, r[s], a[s]);
+    for (int t = from; t < to; ++t) {
+      double env = r < a ? r : a;
+      env = env > 0.0 ? env : 0.0;
+      env = env < one ? env : one;
+      add(t, env);
+      r += release;
+      a += attack;
     }
   }
-  const int rest = t0 + kStreams * per;  // a whole number of ticks
-  double r = states[2 * (rest / kFramesPerTick)], a = states[2 * (rest / kFramesPerTick) + 1];
-  for (int t = rest; t < t1; ++t) frame(t, r, a);
 }
 
 // The notes of one chunk, `channel` (and with `both` the other too) of
@@ -328,7 +321,7 @@ class Render {
   bool runOne(int limit, int& cursor, int thread);
   void runTask(Step& step, int task, int thread);
   bool stepMayStart(int index) const;
-  static int voicesReady(Step& voices);
+  static int readyChunks(const Step& voices);
   void awaitInput(int frames);
   void reverb();
   void addStep(StepKind kind, const Group* group, int channel, bool both, bool copy);
@@ -373,17 +366,17 @@ void Render::addStep(StepKind kind, const Group* group, int channel, bool both, 
   step.count = kind == StepKind::Voices ? group->voiceCount : chunks_;
   step.next.store(0, std::memory_order_relaxed);
   step.done.store(0, std::memory_order_relaxed);
-  step.voicesDone.store(0, std::memory_order_relaxed);
   for (int c = 0; c < chunks_; ++c) step.chunkDone[c].store(false, std::memory_order_relaxed);
   if (kind == StepKind::Voices)
     for (int v = 0; v < step.count; ++v) step.voiceDone[v].store(false, std::memory_order_relaxed);
 }
 
-int Render::voicesReady(Step& voices) {
-  int seen = voices.voicesDone.load(std::memory_order_acquire);
-  int ready = seen;
-  while (ready < voices.count && voices.voiceDone[ready].load(std::memory_order_acquire)) ++ready;
-  if (ready > seen) voices.voicesDone.compare_exchange_strong(seen, ready, std::memory_order_acq_rel);
+// The chunks whose notes may be mixed: those before the first chunk of
+// every voice of the step not yet done.
+int Render::readyChunks(const Step& voices) {
+  int ready = kMaxChunks;
+  for (int v = 0; v < voices.count; ++v)
+    if (!voices.voiceDone[v].load(std::memory_order_acquire)) ready = std::min(ready, voices.group->voices[v].firstChunk);
   return ready;
 }
 
@@ -445,7 +438,7 @@ bool Render::runOne(int limit, int& cursor, int thread) {
       // A chunk's notes wait for the voices they sound (the step before).
       task = step.next.load(std::memory_order_relaxed);
       if (task >= step.count) continue;
-      if (voicesReady(Steps[cursor - 1]) < step.group->chunkVoices[task]) return false;
+      if (task >= readyChunks(Steps[cursor - 1])) return false;
       if (!step.next.compare_exchange_strong(task, task + 1)) continue;
     } else {
       task = step.next.fetch_add(1);
