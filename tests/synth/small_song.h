@@ -16,7 +16,8 @@ namespace smallsong {
 constexpr int kFrames = 196000;
 
 // Instrument k of the small songs: two layers of three partials, short
-// notes of one to three times 8192 frames, each instrument its own random base.
+// notes of one to three times 8192 frames, each instrument its own random
+// base and envelope slopes.
 inline synth::Instrument instrument(int k) {
   synth::Instrument in{};
   in.layerCount = 2;
@@ -27,8 +28,10 @@ inline synth::Instrument instrument(int k) {
   in.detune = 0.25f;
   in.saturation = 1.0f;
   in.noteFrames = 8192 * (1 + k % 3);
-  in.releaseSlope = -0.0005f;
-  in.attackSlope = 0.01f;
+  // Ramps that cross one and zero inside ticks as well as on their edges:
+  // releases over 1000 to 4000 frames, attacks over 100 or 1300 frames.
+  in.releaseSlope = -0.00025f * static_cast<float>(1 + k % 4);
+  in.attackSlope = k % 2 == 0 ? 0.01f : 0.00077f;
   in.volume = 100.0f;
   return in;
 }
