@@ -10,8 +10,6 @@ e2e_init "$@"
 e2e_linux_player
 e2e_start_xvfb 1280x720
 e2e_start_pulse
-pulse_pid=${E2E_PIDS[-1]}
-continue_pulse() { kill -CONT "$pulse_pid" 2>/dev/null; }
 
 SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE" --windowed --size 320x180 --start 530 --stats --trace
 e2e_wait_for_window 600 e2e_player_window
@@ -22,22 +20,15 @@ device_beat() { awk '/^demo: trace:.*clock device$/ {b = $6} END {print b + 0}' 
 e2e_wait_for 120 eval 'e2e_ge "$(device_beat)" 534' || { e2e_app_tail; e2e_fail "the device did not play to beat 534"; }
 timeout 10 pactl list short sink-inputs | grep -q . || { e2e_app_tail; e2e_fail "no stream plays on the sound server"; }
 
-kill -STOP "$pulse_pid"
-e2e_log "sound server stopped at beat $(trace_beat)"
-# The device may play out what it was given already, and the frame in
-# flight read the clock before the stop: the wait is checked from 1 s on.
-sleep 1
-held_from=$(e2e_err_mark)
-sleep 2
-held_to=$(e2e_err_mark)
+e2e_stop_sound 2
 e2e_log "sound server continued at beat $(trace_beat)"
-continue_pulse
+e2e_continue_sound
 
 e2e_app_exit_code 300
 rc=$?
 e2e_app_tail
 [ "$rc" -eq 0 ] || e2e_fail "exit code $rc"
-held=$(e2e_err_between "$held_from" "$held_to" | awk '/^demo: trace:/ {print $6}' | e2e_held_beat)
+held=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/^demo: trace:/ {print $6}' | e2e_held_beat)
 ok=$?
 e2e_log "from 1 s to 3 s into the stop: $held"
 [ "$ok" -eq 0 ] || e2e_fail "the picture did not wait at one beat while the device stood still"

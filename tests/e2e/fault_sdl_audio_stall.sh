@@ -12,8 +12,6 @@ e2e_init "$@"
 e2e_linux_player
 e2e_start_xvfb 1280x720
 e2e_start_pulse
-pulse_pid=${E2E_PIDS[-1]}
-continue_pulse() { kill -CONT "$pulse_pid" 2>/dev/null; }
 
 SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE" --windowed --size 320x180 --start 530 --stats --trace
 e2e_wait_for_window 600 e2e_player_window
@@ -25,26 +23,15 @@ e2e_wait_for 120 eval 'e2e_ge "$(device_beat)" 534' || { e2e_app_tail; e2e_fail 
 # last bars may be quiet).
 timeout 10 pactl list short sink-inputs | grep -q . || { e2e_app_tail; e2e_fail "no stream plays on the sound server"; }
 
-kill -STOP "$pulse_pid"
-e2e_log "sound server stopped at beat $(trace_beat)"
-# Waiting: checked from 1 s into the stop (the device plays out what it was
-# given, and the frame in flight read the clock before) to 4 s.
-sleep 1
-held_from=$(e2e_err_mark)
-sleep 3
-held_to=$(e2e_err_mark)
+# Waiting: checked from 1 s into the stop to 4 s.
+e2e_stop_sound 3
 # 26 beats are 8.9 s of show, after a wait of 5 s.
-if ! e2e_wait_for 120 eval '! e2e_app_running'; then
-  continue_pulse
-  e2e_app_tail
-  e2e_fail "the show did not end within 120s of the stop"
-fi
-continue_pulse
+e2e_await_end_without_sound
 wait "$E2E_APP_PID"
 rc=$?
 e2e_app_tail
 [ "$rc" -eq 0 ] || e2e_fail "exit code $rc"
-held=$(e2e_err_between "$held_from" "$held_to" | awk '/^demo: trace:/ {print $6}' | e2e_held_beat)
+held=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/^demo: trace:/ {print $6}' | e2e_held_beat)
 ok=$?
 e2e_log "from 1 s to 4 s into the stop: $held"
 [ "$ok" -eq 0 ] || e2e_fail "the picture did not wait at one beat while the device stood still"

@@ -18,7 +18,6 @@ e2e_wine_setup
 e2e_wine_small_prefix
 e2e_start_xvfb 320x180
 e2e_start_pulse
-pulse_pid=${E2E_PIDS[-1]}
 
 WINEDEBUG=-all,+timestamp,trace+opengl,trace+pulse e2e_start_app wine "$E2E_EXE"
 # The beat of the latest frame (the trace grows by megabytes: read its end).
@@ -28,16 +27,9 @@ trace_beat() {
 e2e_wait_for 600 eval 'e2e_ge "$(trace_beat)" 280' || { e2e_app_tail; e2e_fail "the show did not reach beat 280"; }
 timeout 10 pactl list short sink-inputs | grep -q . || e2e_fail "no stream plays on the sound server"
 
-kill -STOP "$pulse_pid"
-e2e_log "sound server stopped at beat $(trace_beat)"
-# The device may play out what it was given already, and the frame in
-# flight read the clock before the stop: the wait is checked from 1 s on.
-sleep 1
-held_from=$(e2e_err_mark)
-sleep 2
-held_to=$(e2e_err_mark)
+e2e_stop_sound 2
 e2e_log "sound server continued at beat $(trace_beat)"
-kill -CONT "$pulse_pid"
+e2e_continue_sound
 
 e2e_app_exit_code 400
 rc=$?
@@ -48,7 +40,7 @@ awk -F: '
   /:trace:pulse:pulse_get_position .*Position:/ { n = split($0, w, " "); print $1, "-", w[n] }
 ' "$E2E_TMP/app.err" >"$E2E_TMP/clock.txt"
 # Every timeline time uploaded from 1 s to 3 s into the stop.
-held=$(e2e_err_between "$held_from" "$held_to" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
+held=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
 ok=$?
 e2e_log "from 1 s to 3 s into the stop: $held"
 [ "$ok" -eq 0 ] || e2e_fail "the picture did not wait at one beat while the device stood still"

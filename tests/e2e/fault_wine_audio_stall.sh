@@ -17,8 +17,6 @@ e2e_wine_setup
 e2e_wine_small_prefix
 e2e_start_xvfb 320x180
 e2e_start_pulse
-pulse_pid=${E2E_PIDS[-1]}
-continue_pulse() { kill -CONT "$pulse_pid" 2>/dev/null; }
 
 WINEDEBUG=-all,+timestamp,trace+opengl e2e_start_app wine "$E2E_EXE"
 # The beat of the latest frame (the trace grows by megabytes: read its end).
@@ -28,29 +26,18 @@ trace_beat() {
 e2e_wait_for 900 eval 'e2e_ge "$(trace_beat)" 540' || { e2e_app_tail; e2e_fail "the show did not reach beat 540"; }
 timeout 10 pactl list short sink-inputs | grep -q . || e2e_fail "no stream plays on the sound server"
 
-kill -STOP "$pulse_pid"
-e2e_log "sound server stopped at beat $(trace_beat)"
-# Waiting: checked from 1 s into the stop (the device plays out what it was
-# given, and the frame in flight read the clock before) to 4 s.
-sleep 1
-held_from=$(e2e_err_mark)
-sleep 3
-held_to=$(e2e_err_mark)
+# Waiting: checked from 1 s into the stop to 4 s.
+e2e_stop_sound 3
 # 20 beats are 6.9 s of show, after a wait of 5 s.
-if ! e2e_wait_for 120 eval '! e2e_app_running'; then
-  continue_pulse
-  e2e_app_tail
-  e2e_fail "the show did not end within 120s of the stop"
-fi
-continue_pulse
+e2e_await_end_without_sound
 wait "$E2E_APP_PID"
 rc=$?
 [ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "exit code $rc"; }
-held=$(e2e_err_between "$held_from" "$held_to" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
+held=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
 ok=$?
 e2e_log "from 1 s to 4 s into the stop: $held"
 [ "$ok" -eq 0 ] || e2e_fail "the picture did not wait at one beat while the device stood still"
-held_beat=$(e2e_err_between "$held_from" "$held_to" | awk '/:trace:opengl:glUniform1f location/ {b = $NF} END {print b}')
+held_beat=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/:trace:opengl:glUniform1f location/ {b = $NF} END {print b}')
 # Each new beat drawn, with the time it was first uploaded. The counter
 # starts 5 s after the held beat was first drawn, from that beat.
 awk -F: '/:trace:opengl:glUniform1f location/ { n = split($0, w, " "); if (w[n] != beat) { beat = w[n]; print $1, beat } }' \

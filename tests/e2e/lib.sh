@@ -121,10 +121,35 @@ e2e_start_pulse() {
     --log-target=stderr -L "module-null-sink sink_name=e2e" \
     -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" >"$E2E_TMP/pulse.log" 2>&1 &
   E2E_PIDS+=($!)
+  E2E_PULSE_PID=$!
   e2e_wait_for 20 pulse_ok || e2e_fail "PulseAudio did not start: $(tail -n 3 "$E2E_TMP/pulse.log")"
   e2e_log "PulseAudio at $PULSE_SERVER, null sink e2e"
 }
 pulse_ok() { timeout 5 pactl info >/dev/null 2>&1; }
+
+# Stops the sound server (SIGSTOP) and marks the app's log from 1 s into the
+# stop to 1 + $1 s, in E2E_HELD_FROM and E2E_HELD_TO (for e2e_err_between):
+# the device may play out what it was given already, and the frame in flight
+# read the clock before the stop. trace_beat is the script's own.
+e2e_stop_sound() {
+  kill -STOP "$E2E_PULSE_PID"
+  e2e_log "sound server stopped at beat $(trace_beat)"
+  sleep 1
+  E2E_HELD_FROM=$(e2e_err_mark)
+  sleep "$1"
+  E2E_HELD_TO=$(e2e_err_mark)
+}
+e2e_continue_sound() { kill -CONT "$E2E_PULSE_PID" 2>/dev/null; }
+# With the sound server stopped for good: the show must end within 120 s.
+# The server goes on either way.
+e2e_await_end_without_sound() {
+  if ! e2e_wait_for 120 eval '! e2e_app_running'; then
+    e2e_continue_sound
+    e2e_app_tail
+    e2e_fail "the show did not end within 120s of the stop"
+  fi
+  e2e_continue_sound
+}
 
 # Points audio clients at a server that does not exist: no device anywhere.
 e2e_no_audio_server() {
