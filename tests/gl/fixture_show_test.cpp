@@ -16,6 +16,7 @@
 #include "content/content.h"
 #include "content/timeline_data.h"
 #include "player/gl.h"
+#include "tests/synth/made_up_song.h"
 #include "player/passes.h"
 #include "player/player.h"
 #include "player/show.h"
@@ -92,40 +93,7 @@ const ShowTables kFixture{
 };
 
 // --- The song --------------------------------------------------------------------
-// Every instrument record small and alike; the lanes of instruments 0 (through
-// the reverb) and 6 (dry) hold a note at tick 0 and one at tick 5, the others
-// one rest.
-constexpr int kPitch = 40;
-struct FixtureSong {
-  synth::Instrument instruments[synth::kInstrumentCount] = {};
-  std::vector<uint8_t> pitchLists, palettes, timing;
-  std::vector<int8_t> notes;
-  FixtureSong() {
-    for (int k = 0; k < synth::kInstrumentCount; ++k) {
-      synth::Instrument& in = instruments[k];
-      in.layerCount = 1;
-      in.partialsPerLayer = 2;
-      in.layerSpread = 12;
-      in.decayBase = 0.5f;
-      in.detune = 0.25f;
-      in.saturation = 1.0f;
-      in.noteFrames = 256;
-      in.releaseSlope = -0.01f;
-      in.attackSlope = 0.25f;
-      in.volume = 1000.0f;
-      pitchLists.insert(pitchLists.end(), {kPitch, 0x80});
-      palettes.insert(palettes.end(), {0, 0, 100, 0x80});
-      if (k == 0 || k == 6) {
-        timing.insert(timing.end(), {2, 3, 0});
-        notes.insert(notes.end(), {1, 0, 1});
-      } else {
-        timing.push_back(0);
-        notes.push_back(0);
-      }
-    }
-  }
-  synth::SongData data() const { return {instruments, pitchLists.data(), palettes.data(), timing.data(), notes.data()}; }
-};
+// Instruments 0 (through the reverb) and 6 (dry) play two notes each.
 
 // Reads one texel of an RGBA32F texture through a scratch framebuffer.
 void texel(uint32_t texture, int width, int height, int x, int y, float out[4]) {
@@ -136,7 +104,7 @@ void texel(uint32_t texture, int width, int height, int x, int y, float out[4]) 
 
 TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
   testgl::ensureContext();  // the display phase, at 1280x720
-  const FixtureSong song;
+  const madeupsong::Song song({0, 6});
   synth::loadSong(song.data());
   player::useTables(kFixture);
   app::startUp({.first = app::Phase::RandomTable, .last = app::Phase::Song, .wait = false});

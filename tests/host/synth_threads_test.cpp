@@ -16,21 +16,9 @@
 
 namespace {
 
+using smallsong::capture;
+using smallsong::Outcome;
 using synth::KernelLevel;
-
-// Everything a render leaves behind over its first `frames` frames.
-struct Outcome {
-  std::vector<int16_t> output;
-  std::vector<double> dry, wet, line, states;
-};
-
-Outcome capture(int frames) {
-  const size_t n = 2 * static_cast<size_t>(frames);
-  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + n),
-          std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
-          std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
-          std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
-}
 
 // A made-up song of 14 small instruments over 196000 frames (about 104
 // ticks): two pitches each, one lane of notes from 8192 to 24576 frames that

@@ -5,7 +5,9 @@
 // with a fixed envelope length.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "synth/synth.h"
@@ -96,6 +98,20 @@ inline void renderInOrder(int stem, int frames) {
   for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k)
     stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
   for (int i = 0; i < 2 * frames; ++i) synth::OutputBuffer[i] = synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+}
+
+// Everything a render leaves behind over its first `frames` frames.
+struct Outcome {
+  std::vector<int16_t> output;
+  std::vector<double> dry, wet, line, states;
+};
+
+inline Outcome capture(int frames = kFrames) {
+  const size_t n = 2 * static_cast<size_t>(frames);
+  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + n),
+          std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
+          std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
+          std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
 }
 
 }  // namespace smallsong

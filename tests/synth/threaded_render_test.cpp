@@ -17,22 +17,10 @@
 
 namespace {
 
+using smallsong::capture;
 using smallsong::kFrames;
+using smallsong::Outcome;
 using synth::KernelLevel;
-
-// Everything a render leaves behind over its first kFrames frames.
-struct Outcome {
-  std::vector<int16_t> output;
-  std::vector<double> dry, wet, line, states;
-};
-
-Outcome capture() {
-  const size_t n = 2 * static_cast<size_t>(kFrames);
-  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + n),
-          std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
-          std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
-          std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
-}
 
 class SynthThreadedRender : public ::testing::Test {
  protected:
