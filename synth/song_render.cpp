@@ -3,8 +3,8 @@
 //
 // The work is a list of steps, each a set of tasks any thread may take; a
 // step starts when the ones before it are done, except that the notes of a
-// chunk start once the voices they sound are done (voices render in the
-// order of the first chunk they sound in):
+// chunk start once the voices they sound are done (voices render by the
+// first chunk they sound in, after any that alone take much of the group):
 //   voices of a group of instruments 0-5    one task per pitch, into NoteSlots
 //   notes of that group                     one task per chunk of frames
 //   voices of a group of instruments 6-13
@@ -37,6 +37,7 @@ namespace synth {
 namespace {
 
 constexpr int kChunkFrames = 32 * kFramesPerTick;  // 60480 frames, 1.4 s
+constexpr size_t kOutputFrameBytes = 2 * sizeof(OutputBuffer[0]);
 constexpr int kSlotCapacity = 2 * kNoteSlotFrames;  // NoteSlots as one double per frame
 constexpr int kMaxChunks = (kSongFrames + kChunkFrames - 1) / kChunkFrames;
 // A group per instrument at most: a voices and a notes step each, and the conversion.
@@ -354,10 +355,8 @@ class Render {
 Render TheRender;
 
 void Render::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
-  bool first = kind == StepKind::Notes;
-  for (int s = 0; s < StepCount; ++s) first = first && Steps[s].kind != StepKind::Notes;
   Step& step = Steps[StepCount++];
-  step.clear = first;
+  step.clear = false;
   step.kind = kind;
   step.group = group;
   step.channel = channel;
@@ -405,6 +404,7 @@ void Render::prepare(int frames, int stem, int threads) {
     if (!dry) voicesBefore_ += Groups[g].voiceCount;
     if (!dry) inputStep_ = StepCount;
     addStep(StepKind::Notes, &Groups[g], dry ? 1 : 0, !dry && reference_, dry && !copied);
+    Steps[StepCount - 1].clear = g == 0;
     copied = copied || dry;
   }
   addStep(StepKind::Convert, nullptr, 0, false, false);
@@ -539,12 +539,13 @@ void Render::reverb() {
         if (pass == kCombCount - 1) r->lastPassFrames_.store(frames, std::memory_order_release);
       }
     };
-    // The conversion writes OutputBuffer's bytes [0, 4 frames) behind the
-    // last pass: byte b once the pass is past frame b / 4, so past frame
-    // b / kReverbInputBytes, as the passes' use of the bytes requires.
-    static_assert(sizeof(OutputBuffer[0]) * 2 < kReverbInputBytes, "the conversion would overtake the kept input");
+    // The conversion writes OutputBuffer's bytes of frames [0, frames_)
+    // behind the last pass: byte b once the pass is past frame
+    // b / kOutputFrameBytes, so past frame b / kReverbInputBytes, as the
+    // passes' use of the bytes requires.
+    static_assert(kOutputFrameBytes < kReverbInputBytes, "the conversion would overtake the kept input");
     const ReverbFollow follow{&Hooks::await, &Hooks::progress, this, reinterpret_cast<unsigned char*>(OutputBuffer),
-                              4 * static_cast<size_t>(frames_)};
+                              kOutputFrameBytes * static_cast<size_t>(frames_)};
     reverbPassesFollowing(DryMix, true, WetMix, frames_, &follow);
   }
   reverbPass_.store(kCombCount, std::memory_order_release);
