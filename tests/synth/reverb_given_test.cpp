@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "synth/voice_fast.h"
@@ -12,22 +13,34 @@
 
 namespace {
 
-TEST(SynthReverbGiven, PassesOnGivenInputStatesMatchTheLiteralOnes) {
-  synth::ensureRandomTable();
-  synth::setFpuDefaultState();
-  const std::vector<double> dry = literalreverb::drySignal();
-  const literalreverb::Result literal = literalreverb::literalPasses(dry);
-  const int frames = literalreverb::kFrames;
+// The literal passes over the test signal, from a cleared reverb, which is
+// left cleared for the order of work under test.
+struct Reference {
+  std::vector<double> dry = literalreverb::drySignal();
+  literalreverb::Result literal;
+  Reference() {
+    synth::ensureRandomTable();
+    synth::setFpuDefaultState();
+    literal = literalreverb::literalPasses(dry);
+    literalreverb::clear();
+  }
+  // What the passes left against the literal ones: wet signal, comb line, filter states.
+  void expectLiteral(const std::vector<double>& wet, const std::string& what) const {
+    EXPECT_EQ(firstDifference(wet, literal.wet), -1) << what;
+    EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1) << what;
+    EXPECT_EQ(firstDifference(literalreverb::filterStates(), literal.states), -1) << what;
+  }
+};
 
-  literalreverb::clear();
+TEST(SynthReverbGiven, PassesOnGivenInputStatesMatchTheLiteralOnes) {
+  const Reference ref;
+  const int frames = literalreverb::kFrames;
   std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(frames));
-  std::vector<double> wet(dry.size(), 0.0);
-  const int head = synth::reverbInputStates(dry.data(), frames, input.data());
+  std::vector<double> wet(ref.dry.size(), 0.0);
+  const int head = synth::reverbInputStates(ref.dry.data(), frames, input.data());
   ASSERT_GT(head, 0) << "the later passes' input states never meet the first pass's";
   synth::reverbPassesGiven(input.data(), head, wet.data(), frames);
-  EXPECT_EQ(firstDifference(wet, literal.wet), -1);
-  EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1);
-  EXPECT_EQ(firstDifference(literalreverb::filterStates(), literal.states), -1);
+  ref.expectLiteral(wet, "given input");
 }
 
 // The first pass's line input kept in a lent buffer, in the reverb's own
@@ -35,10 +48,7 @@ TEST(SynthReverbGiven, PassesOnGivenInputStatesMatchTheLiteralOnes) {
 // wherever it lives, while the lender overwrites each byte as soon as its
 // terms allow and never sees a byte beyond the ones it lent touched.
 TEST(SynthReverbKept, KeptInputGivesTheLiteralBitsWhereverItLives) {
-  synth::ensureRandomTable();
-  synth::setFpuDefaultState();
-  const std::vector<double> dry = literalreverb::drySignal();
-  const literalreverb::Result literal = literalreverb::literalPasses(dry);
+  const Reference ref;
   const int frames = literalreverb::kFrames;
   const size_t bytes = synth::kReverbInputBytes;
 
@@ -66,7 +76,7 @@ TEST(SynthReverbKept, KeptInputGivesTheLiteralBitsWhereverItLives) {
   for (const Case& c : cases) {
     literalreverb::clear();
     synth::setReverbKeptFrames(c.keptLimit);
-    std::vector<double> wet(dry.size(), 0.0);
+    std::vector<double> wet(ref.dry.size(), 0.0);
     Lender lender{std::vector<unsigned char>(c.lentBytes + kGuard, 0xCD), c.lentBytes};
     auto progress = [](int pass, int done, void* context) {
       Lender& l = *static_cast<Lender*>(context);
@@ -78,10 +88,8 @@ TEST(SynthReverbKept, KeptInputGivesTheLiteralBitsWhereverItLives) {
     };
     const synth::ReverbFollow follow{nullptr, progress, &lender, c.lentBytes ? lender.bytes.data() : nullptr,
                                      c.lentBytes};
-    synth::reverbPassesFollowing(dry.data(), true, wet.data(), frames, &follow);
-    EXPECT_EQ(firstDifference(wet, literal.wet), -1) << c.what;
-    EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1) << c.what;
-    EXPECT_EQ(firstDifference(literalreverb::filterStates(), literal.states), -1) << c.what;
+    synth::reverbPassesFollowing(ref.dry.data(), true, wet.data(), frames, &follow);
+    ref.expectLiteral(wet, c.what);
     EXPECT_EQ(synth::reverbReadBackFrames(), c.readBack) << c.what;
     EXPECT_EQ(lender.overwritten, frames) << c.what;
     EXPECT_TRUE(std::all_of(lender.bytes.end() - kGuard, lender.bytes.end(), [](unsigned char b) { return b == 0xCD; }))
