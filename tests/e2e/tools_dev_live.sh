@@ -48,6 +48,16 @@ line_after() {
     sleep 0.2
   done
 }
+# The song reload's refusal after line $1, waiting up to $2 seconds; fails at
+# once on a reload that went through instead.
+song_refused_after() {
+  local found
+  found=$(line_after "$1" '^dev: song (not )?reloaded: ' "$2") || { echo "$found" >&2; exit 1; }
+  case $found in
+  "dev: song not reloaded: "*) echo "$found" ;;
+  *) e2e_fail "(c) a song reload expected to be refused went through: $found" >&2 ;;
+  esac
+}
 lines() { wc -l <"$OUT"; }
 beat_of() { sed -n 's/.*beat \([0-9.]*\).*/\1/p' <<<"$1" | head -n 1; }
 near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; exit !(d <= e && d >= -e) }'; }
@@ -148,7 +158,7 @@ cp "$SCORE" "$E2E_TMP/composition.good"
 bad_line=$(($(wc -l <"$SCORE") + 1))
 mark=$(lines)
 { cat "$E2E_TMP/composition.good"; echo 'this is not a note;'; } | save "$SCORE"
-report=$(line_after "$mark" '^dev: song not reloaded: ' 900)
+report=$(song_refused_after "$mark" 900) || exit 1
 e2e_log "(c) $report"
 grep -q -E "^dev: song not reloaded: $SCORE:$bad_line: .*; the old song plays on$" <<<"$report" ||
   e2e_fail "(c) expected $SCORE:$bad_line in: $report"
@@ -165,7 +175,7 @@ first_beat=$(sed -E 's/.*\{([0-9]+)\.0, .*/\1/' <<<"${impact#*:}")
 mark=$(lines)
 sed -E "${impact_line}s/\{${first_beat}\.0, /{${first_beat}.0, $((first_beat + 2)).0, /" "$E2E_TMP/composition.good" |
   save "$SCORE"
-report=$(line_after "$mark" '^dev: song not reloaded: ' 900)
+report=$(song_refused_after "$mark" 900) || exit 1
 e2e_log "(c) $report"
 grep -q -E "^dev: song not reloaded: $SCORE: lane [0-9]+ \(instrument [0-9]+\) has [0-9]+ notes where the song has [0-9]+; the old song plays on$" <<<"$report" ||
   e2e_fail "(c) a note more: $report"
