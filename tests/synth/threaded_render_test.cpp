@@ -115,11 +115,22 @@ TEST_F(SynthThreadedRender, SongsAtTheEdgesOfThePlanGiveTheLiteralBits) {
 }
 
 // With the output buffer lent, the later passes read back the first pass's
-// line input of every frame (none recomputed).
+// line input of every frame (none recomputed), also when their input filters
+// meet the first pass's late: here the reverb's instruments are silent for
+// the first 10 ticks, and the later passes, which start from the first
+// pass's end states, meet its states only once the sound starts (18,906
+// frames in).
 TEST_F(SynthThreadedRender, TheLaterPassesReadBackTheWholeKeptInput) {
-  smallsong::rewind(song);
-  synth::renderSongFrames(kFrames, -1);
-  EXPECT_EQ(synth::reverbReadBackFrames(), kFrames);
+  const packedsong::Song early = packedsong::madeUp();
+  packedsong::Song late = packedsong::madeUp();
+  for (int k = 0; k < synth::kReverbInstruments; ++k) late.parts[k].lanes[0].events[0].first = 10 + 3 * k;
+  late.pack();
+  const packedsong::Song* songs[] = {&early, &late};
+  for (const packedsong::Song* song : songs) {
+    smallsong::rewind(song->data());
+    synth::renderSongFrames(kFrames, -1);
+    EXPECT_EQ(synth::reverbReadBackFrames(), kFrames) << (song == &late ? "sound from tick 10" : "sound from tick 1");
+  }
 }
 
 }  // namespace
