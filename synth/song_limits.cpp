@@ -12,15 +12,21 @@ namespace {
 
 // 4121 -> "4,121".
 std::string grouped(long long n) {
-  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out = n < 0 ? "-" : "";
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
     out += digits[i];
   }
-  return n < 0 ? "-" + out : out;
+  return out;
 }
 
-std::string ofInstrument(int k) { return "instrument " + std::to_string(k) + ": "; }
+std::string ofInstrument(int k) {
+  std::string text = "instrument ";
+  text += std::to_string(k);
+  text += ": ";
+  return text;
+}
 
 // What one instrument reads beyond the plan's room: its partials, its random
 // words, its voices in the note slots, its notes' slots and frames.
