@@ -5,10 +5,11 @@
 // starts, worlds and short names, the end beat, the instruments with names and
 // roles, the programs and passes by name, the grade's animated uniforms, the
 // text screen's uniform and pages, the scenes whose keys are given with the
-// show, and the song's sections the mix report measures. The tables the
-// engines play (content/strings.h, passes.h, timeline_data.h, keys.cpp,
-// instruments.h) are checked against these rows at compile time, so a row
-// cannot drift from what plays.
+// show, the song's sections the mix report measures, and the names the keys
+// give the tracks in each world. The tables the engines play
+// (content/strings.h, passes.h, timeline_data.h, keys.cpp, instruments.h) are
+// checked against these rows at compile time, so a row cannot drift from what
+// plays; the keys are packed through the names.
 #pragma once
 #include <cstdint>
 
