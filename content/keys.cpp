@@ -492,14 +492,27 @@ constexpr SceneTables kScenes = [] {
   return t;
 }();
 
+// The tracks and keys the player reads, cut to their sizes out of the
+// packer's storage (the packer's capacity and reports stay out of the exe).
+struct StoredKeys {
+  Track tracks[showdata::kTrackCount];
+  uint32_t keys[kPacked.keyCount];
+};
+constexpr StoredKeys kStored = [] {
+  StoredKeys t{};
+  for (int i = 0; i < showdata::kTrackCount; ++i) t.tracks[i] = kPacked.tracks[i];
+  for (int i = 0; i < kPacked.keyCount; ++i) t.keys[i] = kPacked.keys[i];
+  return t;
+}();
+
 }  // namespace
 
 namespace showdata {
 
 const SceneTracks* const sceneTrackRanges = kScenes.tracks;
 const int32_t* const scenePassLists = kScenes.passLists;
-const Track* const trackTable = kPacked.tracks;
-const uint32_t* const keyTable = kPacked.keys;
+const Track* const trackTable = kStored.tracks;
+const uint32_t* const keyTable = kStored.keys;
 const int32_t keyTableSize = kPacked.keyCount;
 const char* const authoredKeys = kAuthoredKeys;
 const int32_t authoredKeysLine = kAuthoredKeysLine;
