@@ -61,6 +61,8 @@ constexpr int kTrackCapacity = 320;
 constexpr int kSceneCapacity = 32;
 constexpr int kMaxChangedReports = 32;
 constexpr int kMaxKeysPerComponent = 64;
+constexpr int kMaxComponents = 4;
+constexpr int kMaxNumberDigits = 19;  // 10^19 - 1 fits 64 bits
 
 // A key whose authored time or value is not a 7-significant-bit float.
 struct ChangedKey {
@@ -73,6 +75,10 @@ struct ChangedKey {
 struct PackedShow {
   const char* error = nullptr;  // first authoring error, or nullptr
   int32_t errorLine = 0;
+  // When the error is a fixed limit reached: the figure the text asks for
+  // (at least) and the limit; 0 otherwise.
+  int32_t errorFigure = 0;
+  int32_t errorLimit = 0;
   int32_t keyCount = 0;
   uint32_t keys[kKeyCapacity] = {};
   int32_t authoredKeyCount = 0;  // keys before sharing
@@ -122,6 +128,7 @@ namespace detail {
 struct Parser {
   const char* p;
   int32_t line = 1;
+  int32_t numberDigits = 0;  // digits of the last number read
 
   constexpr void skipSpace() {
     for (;;) {
@@ -160,7 +167,9 @@ struct Parser {
     p += n;
     return true;
   }
-  // A decimal [-]digits[.digits], m / 10^k with m the digits as an integer.
+  // A decimal [-]digits[.digits] of at most kMaxNumberDigits digits (false for
+  // a longer one, with numberDigits above the limit), m / 10^k with m the
+  // digits as an integer.
   // Every float is a binary fraction, so for a decimal that names one exactly
   // 5^k divides m and the value (m / 5^k) * 2^-k is formed without rounding.
   // Any other decimal cannot be a float: it is rounded (possibly twice) and
@@ -176,10 +185,10 @@ struct Parser {
     uint64_t mantissa = 0;
     int fraction = 0;
     bool point = false;
+    numberDigits = 0;
     for (;; ++p) {
       if (isDigit(*p)) {
-        if (mantissa > (~uint64_t{0} - 9) / 10 || fraction == 27) return false;  // too many digits
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        if (++numberDigits <= kMaxNumberDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         if (point) ++fraction;
       } else if (*p == '.' && !point) {
         point = true;
@@ -187,6 +196,7 @@ struct Parser {
         break;
       }
     }
+    if (numberDigits > kMaxNumberDigits) return false;
     uint64_t five = 1;
     for (int i = 0; i < fraction; ++i) five *= 5;
     double power = 1.0;
@@ -210,12 +220,21 @@ struct Parser {
 constexpr PackedShow packShow(const char* text) {
   PackedShow r;
   detail::Parser in{text};
-  // Records the first error at the given line (default: the cursor's line).
-  auto fail = [&](const char* what, int32_t line = 0) {
+  // Records the first error at the given line (default: the cursor's line),
+  // with the figure and the limit when a fixed limit is reached.
+  auto fail = [&](const char* what, int32_t line = 0, int32_t figure = 0, int32_t limit = 0) {
     if (r.error == nullptr) {
       r.error = what;
       r.errorLine = line != 0 ? line : in.line;
+      r.errorFigure = figure;
+      r.errorLimit = limit;
     }
+  };
+  // A number that could not be read: too long, or not a number at all.
+  auto failNumber = [&](const char* what) {
+    if (in.numberDigits > kMaxNumberDigits)
+      return fail("too many digits in a number", 0, in.numberDigits, kMaxNumberDigits);
+    fail(what);
   };
 
   int32_t scene = -1;
@@ -228,8 +247,9 @@ constexpr PackedShow packShow(const char* text) {
       if (scene >= 0 && r.sceneTrackCount[scene] == 0) return fail("a scene without tracks", sceneLine), r;
       sceneLine = in.line;
       double n = 0;
-      if (!in.number(n) || n != scene + 1) return fail("scenes must be numbered 0, 1, 2, ... in order"), r;
-      if (++scene >= kSceneCapacity) return fail("too many scenes"), r;
+      if (!in.number(n)) return failNumber("scenes must be numbered 0, 1, 2, ... in order"), r;
+      if (n != scene + 1) return fail("scenes must be numbered 0, 1, 2, ... in order"), r;
+      if (++scene >= kSceneCapacity) return fail("too many scenes", 0, scene + 1, kSceneCapacity), r;
       r.sceneCount = scene + 1;
       r.sceneFirstTrack[scene] = r.trackCount;
       r.scenePassList[scene] = in.acceptWord("ring")     ? kRingList
@@ -244,13 +264,13 @@ constexpr PackedShow packShow(const char* text) {
     const int32_t slot = slotOfName(in.p, n);
     if (slot < 0) return fail("expected `scene` or a track name"), r;
     if (scene < 0) return fail("a track before the first `scene`"), r;
-    if (r.trackCount >= kTrackCapacity) return fail("too many tracks"), r;
+    if (r.trackCount >= kTrackCapacity) return fail("too many tracks", 0, r.trackCount + 1, kTrackCapacity), r;
     in.p += n;
 
     Track& track = r.tracks[r.trackCount];
     track.uniformSlot = slot;
     for (int c = 0;; ++c) {
-      if (c == 4) return fail("more than four components"), r;
+      if (c == kMaxComponents) return fail("too many components in a track", 0, c + 1, kMaxComponents), r;
       // One component: collect and pack its keys, then share or append them.
       uint32_t run[kMaxKeysPerComponent] = {};
       int len = 0;
@@ -258,9 +278,9 @@ constexpr PackedShow packShow(const char* text) {
         double time = 0, value = 0;
         in.skipSpace();
         const int32_t keyLine = in.line;
-        if (!in.number(time)) return fail("expected a key time"), r;
+        if (!in.number(time)) return failNumber("expected a key time"), r;
         if (!in.accept(':')) return fail("expected ':' after a key time"), r;
-        if (!in.number(value)) return fail("expected a key value"), r;
+        if (!in.number(value)) return failNumber("expected a key value"), r;
         bool hold = false, ease = false;
         if (in.accept('(')) {
           do {
@@ -270,7 +290,8 @@ constexpr PackedShow packShow(const char* text) {
           } while (in.accept(','));
           if (!in.accept(')')) return fail("expected ')' after key flags"), r;
         }
-        if (len == kMaxKeysPerComponent) return fail("more than 64 keys in one component"), r;
+        if (len == kMaxKeysPerComponent)
+          return fail("too many keys in one component", keyLine, len + 1, kMaxKeysPerComponent), r;
         const float pt = roundTo7Bits(time), pv = roundTo7Bits(value);
         if (static_cast<double>(pt) != time || static_cast<double>(pv) != value) {
           if (r.changedCount < kMaxChangedReports)
@@ -297,7 +318,8 @@ constexpr PackedShow packShow(const char* text) {
           while (i < overlap && r.keys[r.keyCount - overlap + i] == run[i]) ++i;
           if (i == overlap) break;
         }
-        if (r.keyCount - overlap + len > kKeyCapacity) return fail("key table full"), r;
+        if (r.keyCount - overlap + len > kKeyCapacity)
+          return fail("too many keys for the key table", 0, r.keyCount - overlap + len, kKeyCapacity), r;
         first = r.keyCount - overlap;
         for (int i = overlap; i < len; ++i) r.keys[r.keyCount++] = run[i];
       }
@@ -313,7 +335,8 @@ constexpr PackedShow packShow(const char* text) {
                   trackLine),
              r;
     ++r.trackCount;
-    if (++r.sceneTrackCount[scene] > showdata::kMaxTracksPerScene) return fail("more than 16 tracks in a scene", trackLine), r;
+    if (++r.sceneTrackCount[scene] > showdata::kMaxTracksPerScene)
+      return fail("too many tracks in a scene", trackLine, r.sceneTrackCount[scene], showdata::kMaxTracksPerScene), r;
   }
   if (r.error == nullptr && scene >= 0 && r.sceneTrackCount[scene] == 0) fail("a scene without tracks", sceneLine);
   return r;
