@@ -319,7 +319,7 @@ constexpr PackedShow packShow(const char* text) {
           if (i == overlap) break;
         }
         if (r.keyCount - overlap + len > kKeyCapacity)
-          return fail("too many keys for the key table", 0, r.keyCount - overlap + len, kKeyCapacity), r;
+          return fail("too many keys for the key table", trackLine, r.keyCount - overlap + len, kKeyCapacity), r;
         first = r.keyCount - overlap;
         for (int i = overlap; i < len; ++i) r.keys[r.keyCount++] = run[i];
       }

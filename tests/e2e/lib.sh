@@ -307,6 +307,30 @@ e2e_send_escape() {
   xdotool key --clearmodifiers Escape
 }
 
+# Focuses the given X window, types Escape and waits, polling every 10 ms,
+# for the program to end: fails when it runs on after the given seconds.
+# Sets E2E_ESCAPE_MS to the milliseconds from the key to the program's end and
+# returns the program's exit code.
+e2e_escape_and_time() {
+  local window=$1 seconds=$2
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  local from now
+  from=$(date +%s%N)
+  xdotool key --clearmodifiers Escape
+  while e2e_app_running; do
+    now=$(date +%s%N)
+    if [ $(((now - from) / 1000000)) -gt $((seconds * 1000)) ]; then
+      e2e_continue_sound
+      e2e_app_tail
+      e2e_fail "the program did not end within ${seconds}s of Escape"
+    fi
+    sleep 0.01
+  done
+  now=$(date +%s%N)
+  E2E_ESCAPE_MS=$(((now - from) / 1000000))
+  wait "$E2E_APP_PID"
+}
+
 # Checks a clock trace of lines "seconds beat device-byte", in time order,
 # where either the beat (a device report) or the byte (a frame) may be "-".
 # The beat drawn must never go back, the show must reach its end (beat 559 or
