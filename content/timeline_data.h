@@ -62,7 +62,8 @@ constexpr int kSceneCapacity = 32;
 constexpr int kMaxChangedReports = 32;
 constexpr int kMaxKeysPerComponent = 64;
 constexpr int kMaxComponents = 4;
-constexpr int kMaxNumberDigits = 19;  // 10^19 - 1 fits 64 bits
+constexpr int kMaxNumberDigits = 19;    // significant digits: 10^19 - 1 fits 64 bits
+constexpr int kMaxNumberDecimals = 27;  // digits after the point: 5^27 fits 64 bits
 
 // A key whose authored time or value is not a 7-significant-bit float.
 struct ChangedKey {
@@ -128,7 +129,8 @@ namespace detail {
 struct Parser {
   const char* p;
   int32_t line = 1;
-  int32_t numberDigits = 0;  // digits of the last number read
+  int32_t numberDigits = 0;    // significant digits of the last number read
+  int32_t numberDecimals = 0;  // and its digits after the point
 
   constexpr void skipSpace() {
     for (;;) {
@@ -167,8 +169,9 @@ struct Parser {
     p += n;
     return true;
   }
-  // A decimal [-]digits[.digits] of at most kMaxNumberDigits digits (false for
-  // a longer one, with numberDigits above the limit), m / 10^k with m the
+  // A decimal [-]digits[.digits] of at most kMaxNumberDigits significant
+  // digits and kMaxNumberDecimals digits after the point (false for a longer
+  // one, with numberDigits or numberDecimals past its limit), m / 10^k with m the
   // digits as an integer.
   // Every float is a binary fraction, so for a decimal that names one exactly
   // 5^k divides m and the value (m / 5^k) * 2^-k is formed without rounding.
@@ -188,7 +191,8 @@ struct Parser {
     numberDigits = 0;
     for (;; ++p) {
       if (isDigit(*p)) {
-        if (++numberDigits <= kMaxNumberDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        if (numberDigits > 0 || *p != '0') ++numberDigits;
+        if (numberDigits <= kMaxNumberDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         if (point) ++fraction;
       } else if (*p == '.' && !point) {
         point = true;
@@ -196,7 +200,8 @@ struct Parser {
         break;
       }
     }
-    if (numberDigits > kMaxNumberDigits) return false;
+    numberDecimals = fraction;
+    if (numberDigits > kMaxNumberDigits || fraction > kMaxNumberDecimals) return false;
     uint64_t five = 1;
     for (int i = 0; i < fraction; ++i) five *= 5;
     double power = 1.0;
@@ -233,7 +238,9 @@ constexpr PackedShow packShow(const char* text) {
   // A number that could not be read: too long, or not a number at all.
   auto failNumber = [&](const char* what) {
     if (in.numberDigits > kMaxNumberDigits)
-      return fail("too many digits in a number", 0, in.numberDigits, kMaxNumberDigits);
+      return fail("too many significant digits in a number", 0, in.numberDigits, kMaxNumberDigits);
+    if (in.numberDecimals > kMaxNumberDecimals)
+      return fail("too many digits after the point in a number", 0, in.numberDecimals, kMaxNumberDecimals);
     fail(what);
   };
 

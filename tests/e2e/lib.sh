@@ -307,28 +307,31 @@ e2e_send_escape() {
   xdotool key --clearmodifiers Escape
 }
 
-# Focuses the given X window, types Escape and waits, polling every 10 ms,
-# for the program to end: fails when it runs on after the given seconds.
-# Sets E2E_ESCAPE_MS to the milliseconds from the key to the program's end and
-# returns the program's exit code.
+# Focuses the given X window, types Escape and waits for the program to end
+# (the shell's own wait on its child: no polling), at most the given seconds
+# and ten more, after which it is killed. Sets E2E_ESCAPE_MS to the
+# milliseconds from the key to the program's end (from bash's clock, no
+# process started in between) and returns the program's exit code.
 e2e_escape_and_time() {
   local window=$1 seconds=$2
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  local from now
-  from=$(date +%s%N)
+  sleep $((seconds + 10)) &
+  local bound=$! ended rc from to
+  from=${EPOCHREALTIME//[!0-9]/}
   xdotool key --clearmodifiers Escape
-  while e2e_app_running; do
-    now=$(date +%s%N)
-    if [ $(((now - from) / 1000000)) -gt $((seconds * 1000)) ]; then
-      e2e_continue_sound
-      e2e_app_tail
-      e2e_fail "the program did not end within ${seconds}s of Escape"
-    fi
-    sleep 0.01
-  done
-  now=$(date +%s%N)
-  E2E_ESCAPE_MS=$(((now - from) / 1000000))
-  wait "$E2E_APP_PID"
+  wait -n -p ended "$E2E_APP_PID" "$bound"
+  rc=$?
+  to=${EPOCHREALTIME//[!0-9]/}
+  if [ "$ended" = "$bound" ]; then
+    kill -9 "$E2E_APP_PID" 2>/dev/null
+    e2e_continue_sound
+    e2e_app_tail
+    e2e_fail "the program did not end within $((seconds + 10))s of Escape"
+  fi
+  kill "$bound" 2>/dev/null
+  wait "$bound" 2>/dev/null
+  E2E_ESCAPE_MS=$(((to - from) / 1000))
+  return "$rc"
 }
 
 # Checks a clock trace of lines "seconds beat device-byte", in time order,

@@ -158,9 +158,9 @@ TEST_F(LiveReload, KeysPastAFixedLimitAreRefusedNamingTheLimitAndTheFigure) {
       {"keys in a component", scenes(1, 0, longTrack(65, 1)), 2, "too many keys in one component: 65, at most 64"},
       {"keys in the table", fullTable, 19, "too many keys for the key table: 1,026, at most 1,024"},
       {"digits of a number", scenes(1, 0, "fov 0: 12345678901234567890\n"), 2,
-       "too many digits in a number: 20, at most 19"},
-      {"digits of a time", scenes(1, 0, "fov 0.00000000000000000001: 1\n"), 2,
-       "too many digits in a number: 21, at most 19"},
+       "too many significant digits in a number: 20, at most 19"},
+      {"digits after the point", scenes(1, 0, "fov 0.0000000000000000000000000001: 1\n"), 2,
+       "too many digits after the point in a number: 28, at most 27"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -221,8 +221,9 @@ TEST(TracksPacker, AuthoringErrorsNameTheirLine) {
       {"scene 0\nAC 0: 0 (hold\n", 3, "')'"},
       {"scene 0\nAC 0: 0 | 0: 1\n", 2, "one component"},
       {"scene 0\nposition 0: 0 | 0: 0\n", 2, "three components"},
-      {"scene 0\nAC 0: 123456789012345678901\n", 2, "value"},
-      {"scene 0\nAC 0: 0.1234567890123456789012345678\n", 2, "value"},
+      {"scene 0\nAC 0: 123456789012345678901\n", 2, "significant digits"},
+      {"scene 0\nAC 0: 0.1234567890123456789012345678\n", 2, "significant digits"},
+      {"scene 0\nAC 0.0000000000000000000000000001: 0\n", 2, "digits after the point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
