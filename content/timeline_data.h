@@ -179,6 +179,7 @@ struct Parser {
   // will be reported as changed by packing in any case.
   constexpr bool number(double& out) {
     skipSpace();
+    numberDigits = numberDecimals = 0;
     bool negative = false;
     if (*p == '-') {
       negative = true;
@@ -188,7 +189,6 @@ struct Parser {
     uint64_t mantissa = 0;
     int fraction = 0;
     bool point = false;
-    numberDigits = 0;
     for (;; ++p) {
       if (isDigit(*p)) {
         if (numberDigits > 0 || *p != '0') ++numberDigits;

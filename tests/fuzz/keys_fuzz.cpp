@@ -6,6 +6,8 @@
 // read them.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/live_text.h"
@@ -59,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
   const int lines = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
   const app::live::KeysReading reading = app::live::readKeys(source, "keys.cpp", builtShow());
+  // FUZZ_VERBOSE=1: each reading's message on stderr, to run one input by hand.
+  static const bool verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
+  if (verbose) std::fprintf(stderr, "%s\n", reading.message.c_str());
   if (!reading.ok) {
     fuzzcheck::require(reading.packed == nullptr, "a refused reading with keys");
     fuzzcheck::refusalLine(reading.message, "keys.cpp", lines);

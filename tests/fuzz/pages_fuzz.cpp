@@ -4,6 +4,8 @@
 // taken holds only glyph numbers and the empty cell.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/live_text.h"
@@ -14,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
   const int lines = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
   const app::live::TextReading reading = app::live::readText(source, "font_text.cpp");
+  // FUZZ_VERBOSE=1: each reading's message on stderr, to run one input by hand.
+  static const bool verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
+  if (verbose) std::fprintf(stderr, "%s\n", reading.message.c_str());
   if (!reading.ok) {
     fuzzcheck::refusalLine(reading.message, "font_text.cpp", lines);
     return 0;
