@@ -95,6 +95,8 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
       {"another kind of scene", sceneAt, "scene 5 ring", false, sceneAt,
        "scene 5 is a ring scene where the show has city"},
       {"a track fewer", fovAt, "", false, sceneAt, "scene 5 has"},
+      // The packer reads up to a NUL byte: the rest of the keys would be lost unseen.
+      {"a NUL byte", fovAt, std::string("fov       0: 0.5") + '\0' + " junk", false, fovAt, "a NUL byte in the keys"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 
 #include "platform/option_text.h"
 #include "platform/sdl/player_options.h"
+#include "tools/demotool.h"
 
 namespace {
 
@@ -41,6 +42,34 @@ TEST(OptionText, QuotedWordStaysOneLine) {
   EXPECT_EQ(optiontext::quoted("a\nb\"c\\"), "\"a\\x0ab\\x22c\\x5c\"");
   EXPECT_EQ(optiontext::quoted("it's", '\''), "'it\\x27s'");
   EXPECT_EQ(optiontext::quoted(std::string("\0\xff", 2)), "\"\\x00\\xff\"");
+}
+
+// The developer tool's refusals quote the words typed, so that a line break
+// or another control byte in one cannot split the message (found by fuzzing).
+TEST(DemotoolOptions, RefusalsStayOneLine) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--from", "1\n2"}, "--from expects a number, got '1\\x0a2'"},
+      {{"--size", "5x5\r"}, "--size expects WxH (for example 640x360), got '5x5\\x0d'"},
+      {{"--bo\ngus", "1"}, "unknown option '--bo\\x0agus'"},
+      {{"\rextra"}, "unexpected argument '\\x0dextra'"},
+      {{"--\n"}, "option '--\\x0a' needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.words;
+    words.insert(words.begin(), "command");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    demotool::Options o(int(argv.size()), argv.data());
+    o.number("from", 0);
+    int width = 0, height = 0;
+    o.size("size", width, height);
+    o.onlyKnown({"from", "size"});
+    EXPECT_EQ(o.error(), c.error);
+  }
 }
 
 // The Linux player's options, read as main() reads them.
