@@ -442,6 +442,9 @@ e2e_wine_exe() {
 
 # The X window of Wine's virtual desktop.
 e2e_wine_desktop_window() { xdotool search --name 'Wine desktop' 2>/dev/null | head -n 1; }
+# The exe's own window where no virtual desktop holds it (the small prefix):
+# it has no title, and Wine names its X class after the program.
+e2e_wine_exe_window() { xdotool search --onlyvisible --class '^demo\.exe$' 2>/dev/null | head -n 1; }
 
 # --- Linux player -------------------------------------------------------------
 
