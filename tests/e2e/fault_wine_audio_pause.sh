@@ -49,14 +49,14 @@ e2e_log "from 1 s to 3 s into the stop: $held"
 e2e_clock_check "$E2E_TMP/clock.txt" || e2e_fail "the picture left the music"
 
 # Escape while the clock waits for the stopped sound: the beat drawn holds
-# for a second, then the key.
+# from 1 s to 3 s into the stop, then the key.
 WINEDEBUG=-all,+timestamp,trace+opengl,trace+pulse e2e_start_app wine "$E2E_EXE"
 e2e_wait_for_window 600 e2e_wine_exe_window
 e2e_wait_for 600 eval 'e2e_ge "$(trace_beat)" 8' || { e2e_app_tail; e2e_fail "the show did not reach beat 8"; }
-e2e_stop_sound 1
+e2e_stop_sound 2
 held=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
 ok=$?
-e2e_log "the second stop, from 1 s to 2 s: $held"
+e2e_log "the second stop, from 1 s to 3 s: $held"
 [ "$ok" -eq 0 ] || { e2e_continue_sound; e2e_fail "the picture did not wait at one beat before Escape"; }
 e2e_escape_and_time "$E2E_WINDOW" 1
 rc=$?
