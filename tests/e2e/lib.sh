@@ -310,15 +310,18 @@ e2e_send_escape() {
 # Focuses the given X window, types Escape and waits for the program to end
 # (the shell's own wait on its child: no polling), at most the given seconds
 # and ten more, after which it is killed. Sets E2E_ESCAPE_MS to the
-# milliseconds from the key to the program's end (from bash's clock, no
-# process started in between) and returns the program's exit code.
+# milliseconds from the start of the key's sending to the program's end (from
+# bash's clock; the sending itself, xdotool's start-up included, counts), and
+# E2E_ESCAPE_SEND_MS to the part of them xdotool took; returns the program's
+# exit code.
 e2e_escape_and_time() {
   local window=$1 seconds=$2
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   sleep $((seconds + 10)) &
-  local bound=$! ended rc from to
+  local bound=$! ended rc from sent to
   from=${EPOCHREALTIME//[!0-9]/}
   xdotool key --clearmodifiers Escape
+  sent=${EPOCHREALTIME//[!0-9]/}
   wait -n -p ended "$E2E_APP_PID" "$bound"
   rc=$?
   to=${EPOCHREALTIME//[!0-9]/}
@@ -331,6 +334,7 @@ e2e_escape_and_time() {
   kill "$bound" 2>/dev/null
   wait "$bound" 2>/dev/null
   E2E_ESCAPE_MS=$(((to - from) / 1000))
+  E2E_ESCAPE_SEND_MS=$(((sent - from) / 1000))
   return "$rc"
 }
 
