@@ -68,6 +68,9 @@ constexpr int kTrackCapacity = 320;
 constexpr int kSceneCapacity = 32;
 constexpr int kMaxChangedReports = 32;
 constexpr int kMaxKeysPerComponent = 64;
+constexpr int kMaxComponents = 4;
+constexpr int kMaxNumberDigits = 19;    // significant digits: 10^19 - 1 fits 64 bits
+constexpr int kMaxNumberDecimals = 27;  // digits after the point: 5^27 fits 64 bits
 
 // A key whose authored time or value is not a 7-significant-bit float.
 struct ChangedKey {
@@ -83,6 +86,10 @@ struct PackedShow {
   const char* error = nullptr;  // first authoring error, or nullptr
   int32_t errorLine = 0;
   char errorText[kErrorTextSize] = {};  // the error as one line, with the name and the world it concerns
+  // When the error is a fixed limit reached: the figure the text asks for
+  // (at least) and the limit; 0 otherwise.
+  int32_t errorFigure = 0;
+  int32_t errorLimit = 0;
   int32_t keyCount = 0;
   uint32_t keys[kKeyCapacity] = {};
   int32_t authoredKeyCount = 0;  // keys before sharing
@@ -119,6 +126,8 @@ namespace detail {
 struct Parser {
   const char* p;
   int32_t line = 1;
+  int32_t numberDigits = 0;    // significant digits of the last number read
+  int32_t numberDecimals = 0;  // and its digits after the point
 
   constexpr void skipSpace() {
     for (;;) {
@@ -159,13 +168,17 @@ struct Parser {
     p += n;
     return true;
   }
-  // A decimal [-]digits[.digits], m / 10^k with m the digits as an integer.
+  // A decimal [-]digits[.digits] of at most kMaxNumberDigits significant
+  // digits and kMaxNumberDecimals digits after the point (false for a longer
+  // one, with numberDigits or numberDecimals past its limit), m / 10^k with m the
+  // digits as an integer.
   // Every float is a binary fraction, so for a decimal that names one exactly
   // 5^k divides m and the value (m / 5^k) * 2^-k is formed without rounding.
   // Any other decimal cannot be a float: it is rounded (possibly twice) and
   // will be reported as changed by packing in any case.
   constexpr bool number(double& out) {
     skipSpace();
+    numberDigits = numberDecimals = 0;
     bool negative = false;
     if (*p == '-') {
       negative = true;
@@ -177,8 +190,8 @@ struct Parser {
     bool point = false;
     for (;; ++p) {
       if (isDigit(*p)) {
-        if (mantissa > (~uint64_t{0} - 9) / 10 || fraction == 27) return false;  // too many digits
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        if (numberDigits > 0 || *p != '0') ++numberDigits;
+        if (numberDigits <= kMaxNumberDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         if (point) ++fraction;
       } else if (*p == '.' && !point) {
         point = true;
@@ -186,6 +199,8 @@ struct Parser {
         break;
       }
     }
+    numberDecimals = fraction;
+    if (numberDigits > kMaxNumberDigits || fraction > kMaxNumberDecimals) return false;
     uint64_t five = 1;
     for (int i = 0; i < fraction; ++i) five *= 5;
     double power = 1.0;
@@ -319,13 +334,24 @@ constexpr void unknownName(char* out, int size, const char* s, int n, showrecord
 constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& names = showrecord::kTrackNames) {
   PackedShow r;
   detail::Parser in{text};
-  // Records the first error at the given line (default: the cursor's line).
-  auto fail = [&](const char* what, int32_t line = 0) {
+  // Records the first error at the given line (default: the cursor's line),
+  // with the figure and the limit when a fixed limit is reached.
+  auto fail = [&](const char* what, int32_t line = 0, int32_t figure = 0, int32_t limit = 0) {
     if (r.error == nullptr) {
       r.error = what;
       r.errorLine = line != 0 ? line : in.line;
       if (r.errorText[0] == 0) detail::Line{r.errorText, kErrorTextSize}.add(what);
+      r.errorFigure = figure;
+      r.errorLimit = limit;
     }
+  };
+  // A number that could not be read: too long, or not a number at all.
+  auto failNumber = [&](const char* what) {
+    if (in.numberDigits > kMaxNumberDigits)
+      return fail("too many significant digits in a number", 0, in.numberDigits, kMaxNumberDigits);
+    if (in.numberDecimals > kMaxNumberDecimals)
+      return fail("too many digits after the point in a number", 0, in.numberDecimals, kMaxNumberDecimals);
+    fail(what);
   };
 
   int32_t scene = -1;
@@ -338,8 +364,9 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
       if (scene >= 0 && r.sceneTrackCount[scene] == 0) return fail("a scene without tracks", sceneLine), r;
       sceneLine = in.line;
       double n = 0;
-      if (!in.number(n) || n != scene + 1) return fail("scenes must be numbered 0, 1, 2, ... in order"), r;
-      if (++scene >= kSceneCapacity) return fail("too many scenes"), r;
+      if (!in.number(n)) return failNumber("scenes must be numbered 0, 1, 2, ... in order"), r;
+      if (n != scene + 1) return fail("scenes must be numbered 0, 1, 2, ... in order"), r;
+      if (++scene >= kSceneCapacity) return fail("too many scenes", 0, scene + 1, kSceneCapacity), r;
       r.sceneCount = scene + 1;
       r.sceneFirstTrack[scene] = r.trackCount;
       r.scenePassList[scene] = -1;
@@ -367,13 +394,13 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
       detail::unknownName(r.errorText, kErrorTextSize, in.p, n, world, names);
       return fail("unknown track name"), r;
     }
-    if (r.trackCount >= kTrackCapacity) return fail("too many tracks"), r;
+    if (r.trackCount >= kTrackCapacity) return fail("too many tracks", 0, r.trackCount + 1, kTrackCapacity), r;
     in.p += n;
 
     Track& track = r.tracks[r.trackCount];
     track.uniformSlot = name->slot;
     for (int c = 0;; ++c) {
-      if (c == 4) return fail("more than four components"), r;
+      if (c == kMaxComponents) return fail("too many components in a track", 0, c + 1, kMaxComponents), r;
       // One component: collect and pack its keys, then share or append them.
       uint32_t run[kMaxKeysPerComponent] = {};
       int len = 0;
@@ -381,9 +408,9 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
         double time = 0, value = 0;
         in.skipSpace();
         const int32_t keyLine = in.line;
-        if (!in.number(time)) return fail("expected a key time"), r;
+        if (!in.number(time)) return failNumber("expected a key time"), r;
         if (!in.accept(':')) return fail("expected ':' after a key time"), r;
-        if (!in.number(value)) return fail("expected a key value"), r;
+        if (!in.number(value)) return failNumber("expected a key value"), r;
         bool hold = false, ease = false;
         if (in.accept('(')) {
           do {
@@ -393,7 +420,8 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
           } while (in.accept(','));
           if (!in.accept(')')) return fail("expected ')' after key flags"), r;
         }
-        if (len == kMaxKeysPerComponent) return fail("more than 64 keys in one component"), r;
+        if (len == kMaxKeysPerComponent)
+          return fail("too many keys in one component", keyLine, len + 1, kMaxKeysPerComponent), r;
         const float pt = roundTo7Bits(time), pv = roundTo7Bits(value);
         if (static_cast<double>(pt) != time || static_cast<double>(pv) != value) {
           if (r.changedCount < kMaxChangedReports)
@@ -420,7 +448,8 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
           while (i < overlap && r.keys[r.keyCount - overlap + i] == run[i]) ++i;
           if (i == overlap) break;
         }
-        if (r.keyCount - overlap + len > kKeyCapacity) return fail("key table full"), r;
+        if (r.keyCount - overlap + len > kKeyCapacity)
+          return fail("too many keys for the key table", trackLine, r.keyCount - overlap + len, kKeyCapacity), r;
         first = r.keyCount - overlap;
         for (int i = overlap; i < len; ++i) r.keys[r.keyCount++] = run[i];
       }
@@ -436,7 +465,8 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
       return fail(name->components == 3 ? "the track has three components" : "the track has one component", trackLine), r;
     }
     ++r.trackCount;
-    if (++r.sceneTrackCount[scene] > showdata::kMaxTracksPerScene) return fail("more than 16 tracks in a scene", trackLine), r;
+    if (++r.sceneTrackCount[scene] > showdata::kMaxTracksPerScene)
+      return fail("too many tracks in a scene", trackLine, r.sceneTrackCount[scene], showdata::kMaxTracksPerScene), r;
   }
   if (r.error == nullptr && scene >= 0 && r.sceneTrackCount[scene] == 0) fail("a scene without tracks", sceneLine);
   return r;

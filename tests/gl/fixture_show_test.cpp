@@ -1,5 +1,6 @@
 // A show made here, unlike the demo's in every count (three scenes, one per
-// world, five programs, two targets, 25 StringTable entries) and a song of
+// world, five programs, two targets, 26 StringTable entries, a
+// three-component animated uniform) and a song of
 // two playing instruments, handed to the engines as tables and run through
 // the start-up and a frame in each scene: the engines size and play from
 // the tables alone and hold no fact of the demo's show. Its keys are text
@@ -29,23 +30,26 @@ namespace {
 
 // --- The show ------------------------------------------------------------------
 // Program 0 fills the precalculated target 0 with .25; scene program 1, 2 or 3
-// draws its world's colour times the animated uniform `w`, plus an eighth of
-// the camera position and the precalculated texel, into target 1; program 4
+// draws its world's colour times the animated uniform `w`, plus the animated
+// vec3 `u` (a track of three components, each its own value, so that an
+// upload of fewer components or in another order shows), an eighth of the
+// camera position and the precalculated texel, into target 1; program 4
 // copies target 1 to the window.
 constexpr int kStrW = 24;
+constexpr int kStrU = 25;
 const char* const kStrings[] = {
-    "#version 410\nuniform vec2 Y;uniform sampler2D V[1];uniform mat4 uV;uniform float w;out vec4 o;\n",
+    "#version 410\nuniform vec2 Y;uniform sampler2D V[1];uniform mat4 uV;uniform float w;uniform vec3 u;out vec4 o;\n",
     "void main(){o=vec4(.25);}\n",
-    "void main(){o=vec4(vec3(1,0,0)*w+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
-    "void main(){o=vec4(vec3(0,1,0)*w+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
-    "void main(){o=vec4(vec3(0,0,1)*w+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
+    "void main(){o=vec4(vec3(1,0,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
+    "void main(){o=vec4(vec3(0,1,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
+    "void main(){o=vec4(vec3(0,0,1)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
     "void main(){o=texture(V[0],gl_FragCoord.xy/Y);}\n",
     "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
     "", "", "",  // the camera slots: kStrCameraPosition, kStrCameraRotation, kStrFieldOfView
-    "w",
+    "w", "u",
 };
 constexpr int kStringCount = int(sizeof kStrings / sizeof kStrings[0]);
-static_assert(kStrCameraPosition == 21 && kStrFieldOfView == 23 && kStrW == kStringCount - 1,
+static_assert(kStrCameraPosition == 21 && kStrFieldOfView == 23 && kStrU == kStringCount - 1,
               "the fixture's strings put the camera tracks' names where the player's rule wants them");
 
 const int32_t kFragmentList[] = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5};
@@ -60,29 +64,35 @@ const float kSceneStarts[] = {0, 4, 8, 12};
 const int32_t kScenePassLists[] = {0, 4, 8};
 
 // Keys, authored by the fixture's own track names: in every world `strength`
-// drives `w`, and the camera's tracks keep their names.
+// drives `w` and `shift` the three components of `u`, and the camera's tracks
+// keep their names.
 const showrecord::TrackName kNameRows[] = {
     {showrecord::kEveryWorld, "strength", kStrW, 1},
+    {showrecord::kEveryWorld, "shift", kStrU, 3},
     {showrecord::kEveryWorld, "position", kStrCameraPosition, 3},
     {showrecord::kEveryWorld, "rotation", kStrCameraRotation, 3},
     {showrecord::kEveryWorld, "fov", kStrFieldOfView, 1},
 };
-constexpr showrecord::TrackNames kNames{kNameRows, 4, kStrings};
+constexpr showrecord::TrackNames kNames{kNameRows, 5, kStrings};
 constexpr float kW[3] = {0.5f, 0.25f, 0.75f};
 constexpr float kCameraX[3] = {1, 2, 3};
+constexpr float kU[3] = {0.0625f, 0.125f, 0.1875f};
 constexpr const char kAuthoredKeys[] = R"(
 scene 0 ring
 strength  0: 0.5
+shift     0: 0.0625 | 0: 0.125 | 0: 0.1875
 position  0: 1 | 0: 0 | 0: 0
 rotation  0: 0 | 0: 0 | 0: 0
 fov       0: 0.5
 scene 1 tunnel
 strength  0: 0.25
+shift     0: 0.0625 | 0: 0.125 | 0: 0.1875
 position  0: 2 | 0: 0 | 0: 0
 rotation  0: 0 | 0: 0 | 0: 0
 fov       0: 0.5
 scene 2 city
 strength  0: 0.75
+shift     0: 0.0625 | 0: 0.125 | 0: 0.1875
 position  0: 3 | 0: 0 | 0: 0
 rotation  0: 0 | 0: 0 | 0: 0
 fov       0: 0.5
@@ -140,8 +150,9 @@ TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
   EXPECT_FALSE(timeline::selectScene(12.0f, scene, local));
   EXPECT_FALSE(show::drawFrame(12.0f)) << "a frame at the end beat";
 
-  // A frame in each scene: its world's program, its own track values and
-  // camera, over the precalculated texture.
+  // A frame in each scene: its world's program, its own track values (the
+  // three components of u each in its channel) and camera, over the
+  // precalculated texture.
   const float primaries[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int s = 0; s < 3; ++s) {
     SCOPED_TRACE(::testing::Message() << "scene " << s);
@@ -149,7 +160,8 @@ TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
     float got[4];
     texel(passes::targetTexture(1), 1280, 720, 640, 360, got);
     for (int c = 0; c < 3; ++c)
-      EXPECT_EQ(got[c], primaries[s][c] * kW[s] + 0.125f * (c == 0 ? kCameraX[s] : 0.0f) + 0.25f) << "channel " << c;
+      EXPECT_EQ(got[c], primaries[s][c] * kW[s] + kU[c] + 0.125f * (c == 0 ? kCameraX[s] : 0.0f) + 0.25f)
+          << "channel " << c;
     // The window shows the same picture (8 bits a channel).
     float window[4] = {};
     GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, 0);

@@ -112,6 +112,8 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
        "unknown track `lamp-flicker` for a city scene (a tunnel track); its tracks are position, rotation, fov, "},
       {"a slip", hazeAt, "fade-to-whit 0: 0.25", false, hazeAt,
        "unknown track `fade-to-whit` for a city scene; did you mean `fade-to-white`?"},
+      // The packer reads up to a NUL byte: the rest of the keys would be lost unseen.
+      {"a NUL byte", fovAt, std::string("fov       0: 0.5") + '\0' + " junk", false, fovAt, "a NUL byte in the keys"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +146,58 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
   const Track& haze = u.tracks[u.sceneTracks[5].firstInt / kIntsPerTrack + 8];
   ASSERT_EQ(haze.uniformSlot, showrecord::kFadeToWhiteSlot);
   EXPECT_EQ(tracks::keyValue(u.keys[haze.keys[0]]), 0.25f);
+}
+
+// Made-up keys that reach each fixed limit of the packer: refused with the
+// limit and the figure at the line that reaches it, and the keys in use stay.
+TEST_F(LiveReload, KeysPastAFixedLimitAreRefusedNamingTheLimitAndTheFigure) {
+  // `scenes` scenes of `tracks` one-key fov tracks each; `extra` after the last.
+  const auto scenes = [](int count, int tracks, const std::string& extra = "") {
+    std::string text;
+    for (int s = 0; s < count; ++s) {
+      text += "scene " + std::to_string(s) + " city\n";
+      for (int t = 0; t < tracks; ++t) text += "fov 0: 1\n";
+    }
+    return text + extra;
+  };
+  // A track of `keys` keys at beats 0, 1, ... of the value `value`.
+  const auto longTrack = [](int keys, int value) {
+    std::string text = "fov ";
+    for (int k = 0; k < keys; ++k) text += (k ? "; " : "") + std::to_string(k) + ": " + std::to_string(value);
+    return text + "\n";
+  };
+  std::string fullTable = "scene 0 city\n";  // 16 tracks of 64 different keys fill the 1,024 keys
+  for (int t = 0; t < 16; ++t) fullTable += longTrack(64, t);
+  fullTable += "scene 1 city\n" + longTrack(2, 99);
+  struct Case {
+    const char* what;
+    std::string text;  // the authored keys
+    int line;          // of the text, that the refusal names
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"scenes", scenes(33, 1), 65, "too many scenes: 33, at most 32"},
+      {"tracks", scenes(21, 16), 1 + 20 * 17 + 1, "too many tracks: 321, at most 320"},
+      {"tracks in a scene", scenes(1, 17), 18, "too many tracks in a scene: 17, at most 16"},
+      {"components", scenes(1, 0, "position 0: 0 | 0: 0 | 0: 0 | 0: 0 | 0: 0\n"), 2,
+       "too many components in a track: 5, at most 4"},
+      {"keys in a component", scenes(1, 0, longTrack(65, 1)), 2, "too many keys in one component: 65, at most 64"},
+      {"keys in the table", fullTable, 19, "too many keys for the key table: 1,026, at most 1,024"},
+      {"digits of a number", scenes(1, 0, "fov 0: 12345678901234567890\n"), 2,
+       "too many significant digits in a number: 20, at most 19"},
+      {"digits after the point", scenes(1, 0, "fov 0.0000000000000000000000000001: 1\n"), 2,
+       "too many digits after the point in a number: 28, at most 27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player::useTables(content::showTables());
+    const Track* before = player::tables().tracks;
+    const std::string path = write("keys.cpp", "constexpr const char kAuthoredKeys[] = R\"(" + c.text + ")\";\n");
+    const app::live::Outcome outcome = app::live::reloadKeys(path);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, path + ":" + std::to_string(c.line) + ": " + c.reason);
+    EXPECT_EQ(player::tables().tracks, before) << "the keys in use stay";
+  }
 }
 
 TEST_F(LiveReload, SceneNamesComeFromTheRecordRows) {
@@ -182,8 +236,9 @@ TEST_F(LiveReload, TextEditsArePackedOrRefusedWithFileLineAndReason) {
   const Case cases[] = {
       {"unchanged", first, true, ""},
       {"another line", "    {\"A CITY\",", true, ""},
-      {"a line too long", "    {\"THE CITIES\",", false, "longer than 8 characters"},
-      {"a character the font lacks", "    {\"THE CIT!\",", false, "a character the font does not have"},
+      {"a line too long", "    {\"THE CITIES\",", false, "a page line too long: 10, at most 8 characters"},
+      {"a character the font lacks", "    {\"THE CIT!\",", false, "a character the font does not have: '!'"},
+      {"an escape the reader does not take", "    {\"THE\\tCITY\",", false, "an escape other than"},
       {"a line fewer", "    {", false, "39 page lines where the show has 40"},
   };
   for (const Case& c : cases) {

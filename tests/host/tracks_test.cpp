@@ -223,8 +223,9 @@ TEST(TracksPacker, AuthoringErrorsNameTheirLine) {
       {"scene 0 ring\nslide 0: 0 (hold\n", 3, "')'"},
       {"scene 0 ring\nslide 0: 0 | 0: 1\n", 2, "`slide` has one component"},
       {"scene 0 ring\nposition 0: 0 | 0: 0\n", 2, "`position` has three components"},
-      {"scene 0 ring\nslide 0: 123456789012345678901\n", 2, "value"},
-      {"scene 0 ring\nslide 0: 0.1234567890123456789012345678\n", 2, "value"},
+      {"scene 0 ring\nslide 0: 123456789012345678901\n", 2, "significant digits"},
+      {"scene 0 ring\nslide 0: 0.1234567890123456789012345678\n", 2, "significant digits"},
+      {"scene 0 ring\nslide 0.0000000000000000000000000001: 0\n", 2, "digits after the point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
