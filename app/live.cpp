@@ -165,15 +165,6 @@ void begin() {
   live.started = true;
 }
 
-const char* trackName(int32_t slot) {
-  switch (slot) {
-    case kStrCameraPosition: return "position";
-    case kStrCameraRotation: return "rotation";
-    case kStrFieldOfView: return "fov";
-  }
-  return player::tables().strings[slot];
-}
-
 const char* kindOfList(int32_t offset) {
   switch (offset) {
     case kRingList: return "ring";
@@ -232,18 +223,21 @@ std::string shapeChange(const keys::PackedShow& p, const ShowTables& in, const s
     if (p.scenePassList[s] != in.scenePassLists[s])
       return "scene " + std::to_string(s) + " is a " + kindOfList(p.scenePassList[s]) + " scene where the show has " +
              kindOfList(in.scenePassLists[s]);
+    // The scene's world is the one the show has (checked above): its names are the author's.
+    const showrecord::World world = p.sceneWorld[s];
     for (int t = 0; t < have; ++t) {
       const Track& now = in.tracks[in.sceneTracks[s].firstInt / kIntsPerTrack + t];
       const Track& got = p.tracks[p.sceneFirstTrack[s] + t];
       const std::string where = "scene " + std::to_string(s) + " track " + std::to_string(t) + " ";
+      const char* name = showrecord::trackName(world, got.uniformSlot);
       if (got.uniformSlot != now.uniformSlot) {
-        line = std::max(line, trackLine(text, s, trackName(got.uniformSlot)));
-        return where + "is " + trackName(got.uniformSlot) + " where the show has " + trackName(now.uniformSlot);
+        line = std::max(line, trackLine(text, s, name));
+        return where + "is " + name + " where the show has " + showrecord::trackName(world, now.uniformSlot);
       }
       for (int c = 0; c < now.componentCount; ++c)
         if (got.keys[2 * c + 1] != now.keys[2 * c + 1]) {
-          line = std::max(line, trackLine(text, s, trackName(got.uniformSlot)));
-          return where + "(" + trackName(got.uniformSlot) + ") component " + std::to_string(c) + " has " +
+          line = std::max(line, trackLine(text, s, name));
+          return where + "(" + name + ") component " + std::to_string(c) + " has " +
                  std::to_string(got.keys[2 * c + 1]) + " keys where the show has " + std::to_string(now.keys[2 * c + 1]);
         }
     }
@@ -260,7 +254,7 @@ Outcome reloadKeys(const std::string& file) {
   if (!readFile(file, source)) return {false, file + ": cannot read the file"};
   if (!rawString(source, "kAuthoredKeys[]", text, firstLine, why)) return {false, at(file, 1, why)};
   auto packed = std::make_unique<keys::PackedShow>(keys::packShow(text.c_str()));
-  if (packed->error) return {false, at(file, firstLine + packed->errorLine - 1, packed->error)};
+  if (packed->error) return {false, at(file, firstLine + packed->errorLine - 1, packed->errorText)};
   int line = 0;
   const std::string change = shapeChange(*packed, live.tables, text, line);
   if (!change.empty()) return {false, at(file, firstLine + line - 1, change)};

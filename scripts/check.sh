@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checked code: the host tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (whole-song renders excluded; the synthesizer
-# tests cover it on short spans), the synthesizer's threaded tests built with
-# ThreadSanitizer at 2 and 4 threads, and cppcheck over the sources.
+# tests cover it on short spans), the synthesizer's threaded tests and the
+# score reload's tests built with ThreadSanitizer at 2 and 4 threads, and
+# cppcheck over the sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -23,11 +24,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scri
 
 # ThreadSanitizer: the threaded song render (voices, notes that follow them
 # chunk by chunk, the reverb, the conversion behind its last pass), on the
-# synthesizer's own test program (a small made-up song).
+# synthesizer's own test program (a small made-up song); and the developer
+# mode's score reload (its thread leads the render and owns the render's
+# workers while the caller polls it): a reload asked for while a render runs,
+# two reloads in a row, and the refusals, on made-up songs.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
-cmake --build build-tsan -j"$jobs" --target test_synth
+cmake --build build-tsan -j"$jobs" --target test_synth test_reload
 for threads in 2 4; do
   DEMO_THREADS=$threads TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ./build-tsan/tests/test_synth --gtest_filter='SynthThreaded*'
+  DEMO_THREADS=$threads TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./build-tsan/tests/test_reload
 done

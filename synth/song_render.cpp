@@ -314,10 +314,21 @@ class Render {
   // Plans the render of the first `frames` frames with `stem` alone (or all)
   // on `threads` threads.
   void prepare(int frames, int stem, int threads);
+  // The render on the calling thread and threads - 1 workers it starts and
+  // joins.
   void run();
+  // The render in the background: every thread started here, the one that
+  // leads it too (or, with none to spare, the whole render here); finished()
+  // once the song is done; join() waits for them all. Start and join on the
+  // same thread.
+  void start();
+  bool finished() const { return finished_.load(std::memory_order_acquire); }
+  void join();
 
  private:
   static void workerEntry(void* argument);
+  void startWorker(int thread);
+  void lead();
   void work(int thread);
   bool runOne(int limit, int& cursor, int thread);
   void runTask(Step& step, int task, int thread);
@@ -348,8 +359,10 @@ class Render {
   int heardChunks_ = 0;    // chunks the first pass knows to be done
   std::atomic<int> reverbPass_{0};      // the pass under way (kCombCount when done)
   std::atomic<int> lastPassFrames_{0};  // frames of the last pass done
+  std::atomic<bool> finished_{true};
   WorkerArgument arguments_[kMaxSongThreads];
   WorkerThread* workers_[kMaxSongThreads];
+  int workerCount_ = 0;
 };
 
 Render TheRender;
@@ -485,7 +498,8 @@ void Render::runTask(Step& step, int task, int thread) {
 
 void Render::workerEntry(void* argument) {
   const WorkerArgument* a = static_cast<const WorkerArgument*>(argument);
-  a->render->work(a->thread);
+  if (a->thread == 0) a->render->lead();
+  else a->render->work(a->thread);
 }
 
 void Render::work(int thread) {
@@ -553,13 +567,32 @@ void Render::reverb() {
   observe(SongPhase::Reverb, 1.0f);
 }
 
-void Render::run() {
-  int workers = 0;
-  for (int t = 1; t < threads_; ++t) {
-    arguments_[t] = {this, t};
-    if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[t])) workers_[workers++] = w;
-  }
+void Render::startWorker(int thread) {
+  arguments_[thread] = {this, thread};
+  if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[thread])) workers_[workerCount_++] = w;
+  else if (thread == 0) lead();  // no thread to lead it: the rest of the render here
+}
 
+void Render::join() {
+  for (int w = 0; w < workerCount_; ++w) joinWorkerThread(workers_[w]);
+  workerCount_ = 0;
+}
+
+void Render::run() {
+  finished_.store(false, std::memory_order_relaxed);
+  for (int t = 1; t < threads_; ++t) startWorker(t);
+  lead();
+  join();
+}
+
+void Render::start() {
+  finished_.store(false, std::memory_order_relaxed);
+  for (int t = 1; t < threads_; ++t) startWorker(t);
+  startWorker(0);
+}
+
+void Render::lead() {
+  setFpuDefaultState();
   // The voices of instruments 0-5, then the reverb, which helps with the rest
   // of its input as it needs it.
   observe(SongPhase::Instruments, 0.0f);
@@ -588,8 +621,8 @@ void Render::run() {
     if (mainCursor_ >= StepCount && converted >= convert.count) break;
     relaxThread();
   }
-  for (int w = 0; w < workers; ++w) joinWorkerThread(workers_[w]);
   observe(SongPhase::Done, 1.0f);
+  finished_.store(true, std::memory_order_release);
 }
 
 }  // namespace
@@ -612,8 +645,9 @@ void setSongObserver(SongObserver observer, void* context) {
   ObserverContext = context;
 }
 
-SongPlanSize songPlanSize() {
+SongPlanSize songPlanSize(const SongData& song) {
   const SynthState saved = State;
+  State = initialState(song);
   planScore(-1);
   buildGroups(kMaxChunks);
   State = saved;
@@ -625,5 +659,15 @@ void renderSongFrames(int frames, int stem) {
   TheRender.prepare(frames, stem, songThreads());
   TheRender.run();
 }
+
+void startSongRender(int frames, int stem) {
+  setFpuDefaultState();
+  TheRender.prepare(frames, stem, songThreads());
+  TheRender.start();
+}
+
+bool songRenderFinished() { return TheRender.finished(); }
+
+void finishSongRender() { TheRender.join(); }
 
 }  // namespace synth

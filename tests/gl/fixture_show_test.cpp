@@ -2,7 +2,8 @@
 // world, five programs, two targets, 25 StringTable entries) and a song of
 // two playing instruments, handed to the engines as tables and run through
 // the start-up and a frame in each scene: the engines size and play from
-// the tables alone and hold no fact of the demo's show.
+// the tables alone and hold no fact of the demo's show. Its keys are text
+// packed by the show's key packer with the fixture's own track names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,24 +59,38 @@ const int32_t kStageEnds[kStageCount] = {2, 2, 2, 2, 3};
 const float kSceneStarts[] = {0, 4, 8, 12};
 const int32_t kScenePassLists[] = {0, 4, 8};
 
-// Keys: constant values, one key each.
-const uint32_t kKeys[] = {
-    keys::packKey(0, 0.0f, false, false), keys::packKey(0, 1.0f, false, false),  keys::packKey(0, 2.0f, false, false),
-    keys::packKey(0, 3.0f, false, false), keys::packKey(0, 0.5f, false, false),  keys::packKey(0, 0.25f, false, false),
-    keys::packKey(0, 0.75f, false, false),
+// Keys, authored by the fixture's own track names: in every world `strength`
+// drives `w`, and the camera's tracks keep their names.
+const showrecord::TrackName kNameRows[] = {
+    {showrecord::kEveryWorld, "strength", kStrW, 1},
+    {showrecord::kEveryWorld, "position", kStrCameraPosition, 3},
+    {showrecord::kEveryWorld, "rotation", kStrCameraRotation, 3},
+    {showrecord::kEveryWorld, "fov", kStrFieldOfView, 1},
 };
-constexpr float kW[3] = {0.5f, 0.25f, 0.75f};  // keys 4, 5, 6
-constexpr float kCameraX[3] = {1, 2, 3};       // keys 1, 2, 3
-// Per scene: w, position (x, 0, 0), rotation 0, field of view .5.
-const Track kTracks[] = {
-    {kStrW, 1, {4, 1}}, {kStrCameraPosition, 3, {1, 1, 0, 1, 0, 1}}, {kStrCameraRotation, 3, {0, 1, 0, 1, 0, 1}},
-    {kStrFieldOfView, 1, {4, 1}},
-    {kStrW, 1, {5, 1}}, {kStrCameraPosition, 3, {2, 1, 0, 1, 0, 1}}, {kStrCameraRotation, 3, {0, 1, 0, 1, 0, 1}},
-    {kStrFieldOfView, 1, {4, 1}},
-    {kStrW, 1, {6, 1}}, {kStrCameraPosition, 3, {3, 1, 0, 1, 0, 1}}, {kStrCameraRotation, 3, {0, 1, 0, 1, 0, 1}},
-    {kStrFieldOfView, 1, {4, 1}},
-};
-const SceneTracks kSceneTracks[] = {{0, 4}, {40, 4}, {80, 4}};
+constexpr showrecord::TrackNames kNames{kNameRows, 4, kStrings};
+constexpr float kW[3] = {0.5f, 0.25f, 0.75f};
+constexpr float kCameraX[3] = {1, 2, 3};
+constexpr const char kAuthoredKeys[] = R"(
+scene 0 ring
+strength  0: 0.5
+position  0: 1 | 0: 0 | 0: 0
+rotation  0: 0 | 0: 0 | 0: 0
+fov       0: 0.5
+scene 1 tunnel
+strength  0: 0.25
+position  0: 2 | 0: 0 | 0: 0
+rotation  0: 0 | 0: 0 | 0: 0
+fov       0: 0.5
+scene 2 city
+strength  0: 0.75
+position  0: 3 | 0: 0 | 0: 0
+rotation  0: 0 | 0: 0 | 0: 0
+fov       0: 0.5
+)";
+const keys::PackedShow kPacked = keys::packShow(kAuthoredKeys, kNames);
+const SceneTracks kSceneTracks[] = {{kPacked.sceneFirstTrack[0] * kIntsPerTrack, kPacked.sceneTrackCount[0]},
+                                    {kPacked.sceneFirstTrack[1] * kIntsPerTrack, kPacked.sceneTrackCount[1]},
+                                    {kPacked.sceneFirstTrack[2] * kIntsPerTrack, kPacked.sceneTrackCount[2]}};
 const int32_t kFontWords[4] = {};
 const int32_t kTextWords[4] = {};
 
@@ -89,7 +104,7 @@ const ShowTables kFixture{
     kStringCount, 3, 10, 5, 2, 2, 5, 4, 4,
     {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
     kStrings, kFragmentList, kPrograms, kTargets, kPasses, kPassInputs, kPassLists, kStageEnds,
-    kSceneStarts, kScenePassLists, kSceneTracks, kTracks, kKeys, kFontWords, kTextWords,
+    kSceneStarts, kScenePassLists, kSceneTracks, kPacked.tracks, kPacked.keys, kFontWords, kTextWords,
 };
 
 // --- The song --------------------------------------------------------------------
@@ -103,6 +118,8 @@ void texel(uint32_t texture, int width, int height, int x, int y, float out[4]) 
 }
 
 TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
+  ASSERT_EQ(kPacked.error, nullptr) << "line " << kPacked.errorLine << ": " << kPacked.errorText;
+  ASSERT_EQ(kPacked.sceneCount, 3);
   testgl::ensureContext();  // the display phase, at 1280x720
   const madeupsong::Song song({0, 6});
   synth::loadSong(song.data());

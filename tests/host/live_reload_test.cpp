@@ -75,8 +75,12 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
   std::string fovLine;
   const int sceneAt = lineStarting(keys_, "scene 5 ");
   ASSERT_GT(sceneAt, 0);
-  const int fovAt = sceneAt + lineStarting(keys_.substr(keys_.find("scene 5 ")), "fov ", &fovLine) - 1;
+  const std::string scene5 = keys_.substr(keys_.find("scene 5 "));
+  const int fovAt = sceneAt + lineStarting(scene5, "fov ", &fovLine) - 1;
   ASSERT_GT(fovAt, sceneAt);
+  // Scene 5 is set in the city: its haze is `fade-to-white`, track 8.
+  const int hazeAt = sceneAt + lineStarting(scene5, "fade-to-white ") - 1;
+  ASSERT_GT(hazeAt, sceneAt);
   struct Case {
     const char* what;
     int line;          // line to replace (0: none)
@@ -92,9 +96,22 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
       {"keys out of order", fovAt, "fov       8: 0.5; 2: 0.5", false, fovAt, "keys must be sorted by time"},
       {"a key more", fovAt, "fov       0: 0.5; 8: 0.5", false, fovAt,
        "scene 5 track 6 (fov) component 0 has 2 keys where the show has 1"},
-      {"another kind of scene", sceneAt, "scene 5 ring", false, sceneAt,
-       "scene 5 is a ring scene where the show has city"},
+      // Set in another world, the scene's names are not that world's.
+      {"another world", sceneAt, "scene 5 ring", false, sceneAt + lineStarting(scene5, "craft-pitch ") - 1,
+       "unknown track `craft-pitch` for a ring scene (a city track); its tracks are "},
       {"a track fewer", fovAt, "", false, sceneAt, "scene 5 has"},
+      // Tracks by name: the refusals name the track as written and the scene's world.
+      {"a value by name", hazeAt, "fade-to-white 0: 0.25", true, 0, ""},
+      {"a key more by name", hazeAt, "fade-to-white 0: 0.25; 8: 0", false, hazeAt,
+       "scene 5 track 8 (fade-to-white) component 0 has 2 keys where the show has 1"},
+      {"another track's name", hazeAt, "mood 0: 0", false, hazeAt,
+       "scene 5 track 8 is mood where the show has fade-to-white"},
+      {"the uniform's stored name", hazeAt, "AD 0: 0.25", false, hazeAt,
+       "unknown track `AD` for a city scene; tracks are written by name: in a city scene `AD` is `fade-to-white`"},
+      {"a name of another world", hazeAt, "lamp-flicker 0: 0.25", false, hazeAt,
+       "unknown track `lamp-flicker` for a city scene (a tunnel track); its tracks are position, rotation, fov, "},
+      {"a slip", hazeAt, "fade-to-whit 0: 0.25", false, hazeAt,
+       "unknown track `fade-to-whit` for a city scene; did you mean `fade-to-white`?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,6 +137,13 @@ TEST_F(LiveReload, KeysEditsArePackedOrRefusedWithFileLineAndReason) {
   const Track& fov = t.tracks[t.sceneTracks[5].firstInt / kIntsPerTrack + 6];
   ASSERT_EQ(fov.uniformSlot, kStrFieldOfView);
   EXPECT_EQ(tracks::keyValue(t.keys[fov.keys[0]]), 0.5f);
+  // So did a value written by a track's name.
+  player::useTables(content::showTables());
+  ASSERT_TRUE(app::live::reloadKeys(write("keys.cpp", replaceLine(keys_, hazeAt, "fade-to-white   0: 0.25"))).ok);
+  const ShowTables& u = player::tables();
+  const Track& haze = u.tracks[u.sceneTracks[5].firstInt / kIntsPerTrack + 8];
+  ASSERT_EQ(haze.uniformSlot, showrecord::kFadeToWhiteSlot);
+  EXPECT_EQ(tracks::keyValue(u.keys[haze.keys[0]]), 0.25f);
 }
 
 TEST_F(LiveReload, SceneNamesComeFromTheRecordRows) {
