@@ -124,21 +124,22 @@ position        0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -
 rotation        0: -0.5; 44: -0.375 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov             0: 0.34375
 fade-to-black   0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
-fade-to-white   0: 0
+fade-to-white   0: 0.125
 slide           0: 0 (hold); 41.5: -0.125 (hold); 43: -0.25; 44: -0.5 (ease)
 mood            0: 0
 craft-size      0: 0.25
 
 scene 7 tunnel  # 168 to 200: the drive opens onto light: backing down the tube ahead of the
-         # glowing pair that chases us 8 to 10 units away, cut on the phrase hits into four views:
-         # from above against the lit water (168), low over the water looking level (176), at
-         # the left wall looking across at it (184), the same rolled over (192).
+         # glowing pair that chases us 8 to 10 units away, a lamp passing every second beat, cut
+         # on the phrase hits into four views: from above against the lit water (168), low over
+         # the water looking level (176), at the left wall looking across at it (184), the same
+         # rolled over (192).
 formation       0: 3
 pipe-wave       0: 0
 lamp-flicker    0: 0.25
-formation-z     0: 16; 16: 200; 32: 400
+formation-z     0: -32; 16: 440; 32: 928
 lamp-brightness 0: 1.5
-position        0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | 0: 12; 32: 108
+position        0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | 0: 0; 32: 240
 rotation        0: -0.21875 (hold); 8: 0.125 | 0: 3.15625 (hold); 16: 2.875 | 0: -0.0625 (hold); 24: 0.4375
 fov             0: 0.28125
 fade-to-black   0: 0
@@ -187,9 +188,9 @@ fade-to-black   0: 0
 fade-to-white   0: 0.125
 slide           0: 0
 
-scene 11 tunnel  # 224 to 232: backing away ahead of the glowing pair, strobing to white on the
+scene 11 tunnel  # 224 to 232: backing away ahead of the glowing pair, strobing half white on the
           # snares at 225, 227, 229, the kick at 230.5 and the snare at 231 (that one gone within
-          # half a beat), then white on the cut at 232; between the flashes a light haze
+          # half a beat), then half white on the cut at 232; between the flashes a light haze
           # (fade-to-white).
 formation       0: 3
 pipe-wave       0: 0
@@ -200,13 +201,13 @@ position        0: 0; 8: 0.25 | 0: -0.5; 8: 0.5 | 0: 132; 8: 164
 rotation        0: 0.0625; 8: -0.0625 | 0: 3.15625; 8: 3.125 | 0: 0; 8: 0.5 (ease)
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.150390625 (hold); 1: 0.5; 1.5: 0.150390625 (hold); 3: 0.625; 3.5: 0.150390625 (hold); 5: 0.75; 5.5: 0.150390625 (hold);
-                6.5: 0.875; 6.75: 0.150390625 (hold); 7: 1; 7.5: 0.150390625 (hold); 8: 1
+fade-to-white   0: 0.150390625 (hold); 1: 0.375; 1.5: 0.150390625 (hold); 3: 0.4375; 3.5: 0.150390625 (hold); 5: 0.5; 5.5: 0.150390625 (hold);
+                6.5: 0.5; 6.75: 0.150390625 (hold); 7: 0.5625; 7.5: 0.150390625 (hold); 8: 0.5
 slide           0: 0
 
-scene 12 city  # 232 to 264: out of the white, high over the -z street looking down on it,
-          # the horizon out of the frame. Full white on the crash at 232 and the snare at 233,
-          # each gone within half a beat, small sparks on the snares at 235 and 237, full white
+scene 12 city  # 232 to 264: out of the white, over the roofs of the -z street looking ahead
+          # along it, the sky in the top of the frame. Half white over the picture on the crash
+          # at 232 and the snare at 233, each gone within half a beat, small sparks on the snares at 235 and 237, half white
           # again on the crash at 248, settling on a light haze; a blink and a slide up out before
           # the crash at 264.
 craft-pitch     0: 0
@@ -214,11 +215,11 @@ craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
 position        0: -4; 32: 3 | 0: 30 (ease); 32: 22 (ease) | 0: -120; 32: -40
-rotation        0: -1; 32: -0.625 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
+rotation        0: -0.25; 32: -0.125 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov             0: 0.3125
 fade-to-black   31: 0 (ease); 32: 1
-fade-to-white   0: 1; 0.375: 0.125 (hold); 1: 1; 1.375: 0.125 (hold); 3: 0.5; 3.25: 0.125 (hold); 5: 0.375;
-                5.25: 0.125 (hold); 16: 1; 16.5: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
+fade-to-white   0: 0.4375; 0.375: 0.125 (hold); 1: 0.375; 1.375: 0.125 (hold); 3: 0.5; 3.25: 0.125 (hold); 5: 0.375;
+                5.25: 0.125 (hold); 16: 0.375; 16.5: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
 slide           31: 0; 32: -0.5 (ease)
 mood            0: 0
 craft-size      0: 0.25
@@ -321,19 +322,19 @@ slide           0: 0
 mood            0: 0.5
 craft-size      0: 0.25
 
-scene 18 city  # 360 to 391: the break. A full white flash on its first stab, gone within a
-          # beat, then gliding above the roofs of the +z street looking down on them, the sky's
-          # band above the frame, while the city goes out chord by chord (368, 376, 384): signs
+scene 18 city  # 360 to 391: the break. A half white flash over the picture on its first stab,
+          # gone within a beat; gliding over the lanes of the +z street looking ahead along it
+          # to the sky, while the city goes out chord by chord (368, 376, 384): signs
           # fade, windows go out from far to near, the traffic sinks below the street.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
 position        0: 4; 31: 2.5 | 0: 19; 31: 21 | 0: 24; 31: 96
-rotation        0: -0.5; 31: -0.4375 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
+rotation        0: -0.25; 31: -0.125 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 1; 0.75: 0 (ease)
+fade-to-white   0: 0.375; 0.75: 0.125 (ease)
 slide           0: 0
 mood            0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 craft-size      0: 0.25
@@ -442,14 +443,14 @@ slide           0: 0
 window-glow     0: 0
 craft-height    0: 0
 
-scene 25 ring  # 504 to 560: cuts in on the last impact; the windows light up by the return home
-          # at 520, from where the crafts rise to 50 as the camera backs away and tilts up after
-          # them; fade to black from 548 to 555 as the lanes end, and the picture comes back on
-          # the last snare at 558.
-position        0: -40; 28: -50; 56: -60 | 0: 6; 28: 12; 56: 20 | 0: -52; 28: -80; 56: -100
-rotation        0: 0.0625; 28: 0.0625; 56: 0.1875 | 0: 0.65625; 28: 0.5625; 56: 0.546875 | 0: 0; 28: 0; 56: 0
+scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide view with the
+          # horizon low in the frame (504), high over the ring as its windows light up by the
+          # return home (520), low up the spire as the crafts climb to 50 (536). The lit tower
+          # dims a little as the lanes end and holds through the last snare at 558, then black.
+position        0: -44 (hold); 16: -40 (hold); 32: -22 | 0: 5 (hold); 16: 90 (hold); 32: 1.5 | 0: -60 (hold); 16: -40 (hold); 32: -30
+rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.5 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: 0.625 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
-fade-to-black   0: 0; 44: 0 (ease); 51: 1 (hold); 54: 0.125 (ease)
+fade-to-black   0: 0; 48: 0 (ease); 54: 0.25 (hold); 54.5: 1
 fade-to-white   0: 0
 slide           0: 0
 window-glow     0: 0 (ease); 16: 1 (ease)
