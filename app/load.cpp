@@ -10,8 +10,10 @@ namespace app {
 
 void loadContent() {
   synth::loadSong(content::song());
-  player::useTables(content::showTables());
+  loadShow();
 }
+
+void loadShow() { player::useTables(content::showTables()); }
 
 const char* sceneKind(int scene) {
   if (scene < 0 || scene >= showrecord::kSceneCount) return "?";

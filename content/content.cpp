@@ -2,7 +2,6 @@
 
 #include "content/font_text.h"
 #include "content/passes.h"
-#include "content/score_format.h"
 #include "content/strings.h"
 #include "content/timeline_data.h"
 
@@ -47,14 +46,6 @@ const ShowTables& showTables() {
       TextGrid,
   };
   return tables;
-}
-
-const synth::SongData& song() {
-  static const synth::SongData data = [] {
-    const score::SongStores& stores = score::songStores();
-    return synth::SongData{synth::InstrumentTable, synth::PitchLists, stores.palettes, stores.timing, stores.notes};
-  }();
-  return data;
 }
 
 }  // namespace content

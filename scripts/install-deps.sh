@@ -16,6 +16,7 @@ packages=(
   ffmpeg sox tesseract-ocr tesseract-ocr-eng
   python3-numpy python3-pil
   clang-tidy cppcheck clang-format
+  emscripten spirv-cross chromium flac nodejs npm
 )
 
 missing=()
@@ -32,4 +33,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The web edition's browser test drives Chromium through playwright-core, at the
+# version its lock file pins (no browser is downloaded: it uses Debian's).
+web_test=$(cd "$(dirname "$0")/.." && pwd)/tests/web
+if [ ! -d "$web_test/node_modules/playwright-core" ]; then
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix "$web_test" --no-audit --no-fund --silent
 fi
