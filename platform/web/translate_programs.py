@@ -54,6 +54,46 @@ def private_outputs(text):
     return text + "\nvoid main()\n{\n    body();\n" + "\n".join(copies) + "\n}\n"
 
 
+# GL_CLAMP with linear filtering, which the per-frame targets sample with and
+# WebGL lacks: the coordinate clamped to [0, 1], and the four texels of the
+# bilinear footprint, those outside the texture being the border colour 0.
+CLAMPED_TEXTURE = """
+highp vec4 clampedTexel(highp sampler2D t, ivec2 p, ivec2 size)
+{
+    return (any(lessThan(p, ivec2(0))) || any(greaterThanEqual(p, size))) ? vec4(0.0) : texelFetch(t, p, 0);
+}
+
+highp vec4 clampedTexture(highp sampler2D t, highp vec2 s)
+{
+    ivec2 size = textureSize(t, 0);
+    highp vec2 u = clamp(s, 0.0, 1.0) * vec2(size) - 0.5;
+    highp vec2 i = floor(u);
+    highp vec2 f = u - i;
+    ivec2 p = ivec2(i);
+    return mix(mix(clampedTexel(t, p, size), clampedTexel(t, p + ivec2(1, 0), size), f.x),
+               mix(clampedTexel(t, p + ivec2(0, 1), size), clampedTexel(t, p + ivec2(1, 1), size), f.x), f.y);
+}
+"""
+
+
+def clamped_samplers(text, samplers):
+    """Samplers V[k] of `samplers` read through clampedTexture."""
+    if not samplers:
+        return text
+    for taken in ("clampedTexel", "clampedTexture"):
+        if re.search(rf"\b{taken}\b", text):
+            raise ValueError(f"the program already names {taken}")
+    for k in samplers:
+        text = text.replace(f"texture(V[{k}], ", f"clampedTexture(V[{k}], ")
+    if re.search(r"\btexture\w*\(V\[(" + "|".join(str(k) for k in samplers) + r")\]", text):
+        raise ValueError("a clamped sampler is read by another texture function")
+    # The helpers stand after the declarations, before the first function.
+    at = re.search(r"^\w[\w ]* \w+\(.*\)$", text, flags=re.M)
+    if not at:
+        raise ValueError("no function")
+    return text[:at.start()] + CLAMPED_TEXTURE.lstrip("\n") + "\n" + text[at.start():]
+
+
 def main():
     if len(sys.argv) != 5:
         sys.stderr.write(__doc__)
@@ -64,7 +104,7 @@ def main():
         run([sources, work], "writing the program texts")
         with open(os.path.join(work, "programs.txt")) as listing:
             entries = [line.split() for line in listing if line.strip()]
-        for number, key in entries:
+        for number, key, clamped in entries:
             frag = os.path.join(work, f"program_{number}.frag")
             spv = os.path.join(work, f"program_{number}.spv")
             es = os.path.join(work, f"program_{number}.es")
@@ -78,6 +118,7 @@ def main():
                 text = f.read()
             try:
                 text = private_outputs(text)
+                text = clamped_samplers(text, [] if clamped == "-" else [int(k) for k in clamped.split(",")])
             except ValueError as e:
                 sys.stderr.write(f"translate_programs: program {number}: {e}\n")
                 return 1

@@ -28,7 +28,7 @@
     clickMs: null,       // page time of the click or key that started the show
     firstFrameMs: null,  // click to the first frame drawn
     frameCount: 0,
-    frames: [],          // the latest frames: {beat, heardBytes, at}
+    frames: [],          // the latest frames: {beat, heardBytes, at: page time of the reading}
     endCode: null,
     firstFrame: null,
     audio: "none",       // none, or the sound's state
@@ -96,7 +96,7 @@
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
   // --- Sound ------------------------------------------------------------------
-  const audio = { context: null, buffer: null, source: null, startedAt: 0, songBytes: 0, lastHeard: 0 };
+  const audio = { context: null, buffer: null, source: null, startedAt: 0, songBytes: 0, lastHeard: 0, heardAt: 0 };
 
   function openAudio() {
     try {
@@ -123,6 +123,7 @@
     } else {
       heard = c.currentTime - (c.outputLatency || 0) - (c.baseLatency || 0);
     }
+    audio.heardAt = performance.now();
     const frames = Math.floor((heard - audio.startedAt) * kSampleRate);
     audio.lastHeard = Math.min(Math.max(frames, 0) * kBytesPerFrame, audio.songBytes);
     return audio.lastHeard;
@@ -238,7 +239,7 @@
       if (params.has("capture")) show.firstFrame = canvas.toDataURL("image/png");
     }
     ++show.frameCount;
-    show.frames.push({ beat, heardBytes: audio.source ? audio.lastHeard : -1, at: performance.now() });
+    show.frames.push({ beat, heardBytes: audio.source ? audio.lastHeard : -1, at: audio.heardAt });
     if (show.frames.length > 1200) show.frames.splice(0, 600);
     if (audio.context) show.audio = audio.context.state;
     requestAnimationFrame(frame);
