@@ -10,10 +10,8 @@ namespace app {
 
 void loadContent() {
   synth::loadSong(content::song());
-  loadShow();
+  player::useTables(content::showTables());
 }
-
-void loadShow() { player::useTables(content::showTables()); }
 
 const char* sceneKind(int scene) {
   if (scene < 0 || scene >= showrecord::kSceneCount) return "?";

@@ -1,8 +1,6 @@
-// score.cpp: the song's score and the song record, as the synthesizer reads them: the composed lanes
+// score.cpp: the song's score, as the synthesizer reads it: the composed lanes
 // of content/composition.cpp, built once on first use.
 #include "content/composition.h"
-#include "content/content.h"
-#include "content/instruments.h"
 #include "content/score_format.h"
 
 namespace score {
@@ -13,15 +11,3 @@ const Score& songScore() {
 }
 
 }  // namespace score
-
-namespace content {
-
-const synth::SongData& song() {
-  static const synth::SongData data = [] {
-    const score::SongStores& stores = score::songStores();
-    return synth::SongData{synth::InstrumentTable, synth::PitchLists, stores.palettes, stores.timing, stores.notes};
-  }();
-  return data;
-}
-
-}  // namespace content
