@@ -211,6 +211,7 @@
     const steps = ["display", "programs", "render targets", "precalculation"];
     for (let step = 0; step < steps.length; ++step) {
       await nextFrame();
+      if (ended) return;
       const error = core._web_step(step);
       if (error) return fail(`Start-up failed (${steps[step]}): ${core.UTF8ToString(error)}`);
       progress(0.7 + 0.02 * (step + 1));
@@ -222,6 +223,7 @@
       if (done >= 1) break;
       await nextFrame();
     }
+    if (ended) return;  // Escape while loading
     show.loadMs = performance.now() - started;
     show.state = "ready";
     message.textContent = "Ready: click or press a key to start.";
