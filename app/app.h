@@ -10,6 +10,10 @@ namespace app {
 // Hands the song to the synthesizer and the show tables to the player.
 void loadContent();
 
+// Hands the show tables to the player only (the web edition, which plays the
+// song from a file and builds no synthesizer).
+void loadShow();
+
 // The scene's kind by its pass list: "ring", "tunnel", "city", or "?".
 const char* sceneKind(int scene);
 

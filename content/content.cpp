@@ -2,7 +2,12 @@
 
 #include "content/font_text.h"
 #include "content/passes.h"
+// A build that plays the song from a file (the web edition, whose C++ library
+// cannot evaluate the score's compile-time encoder) defines
+// DEMO_SONG_FROM_FILE and has no song().
+#ifndef DEMO_SONG_FROM_FILE
 #include "content/score_format.h"
+#endif
 #include "content/strings.h"
 #include "content/timeline_data.h"
 
@@ -49,6 +54,7 @@ const ShowTables& showTables() {
   return tables;
 }
 
+#ifndef DEMO_SONG_FROM_FILE
 const synth::SongData& song() {
   static const synth::SongData data = [] {
     const score::SongStores& stores = score::songStores();
@@ -56,5 +62,6 @@ const synth::SongData& song() {
   }();
   return data;
 }
+#endif
 
 }  // namespace content

@@ -15,7 +15,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cppcheck --quiet --std=c++20 --enable=warning,performance,portability --inline-suppr -I . \
   --suppress=missingIncludeSystem --suppress=memsetClassFloat \
   --suppress=identicalConditionAfterEarlyExit --suppress=returnDanglingLifetime \
-  --error-exitcode=1 app player synth content platform/headless platform/sdl tools
+  --error-exitcode=1 app player synth content platform/headless platform/sdl platform/web tools
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON > /dev/null
 cmake --build build-asan -j"$jobs" --target test_host

@@ -17,6 +17,7 @@ packages=(
   python3-numpy python3-pil
   clang-tidy cppcheck clang-format
   clang libclang-rt-14-dev
+  emscripten spirv-cross chromium flac nodejs npm
 )
 
 missing=()
@@ -33,4 +34,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The web edition's browser test drives Chromium through playwright-core, at the
+# version its lock file pins (no browser is downloaded: it uses Debian's).
+web_test=$(cd "$(dirname "$0")/.." && pwd)/tests/web
+if [ ! -d "$web_test/node_modules/playwright-core" ]; then
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix "$web_test" --no-audit --no-fund --silent
 fi

@@ -3,9 +3,15 @@
 // is the exact one rounded under the control word that setFpuDefaultState()
 // sets (64-bit significand, round to nearest even), so every processor gives
 // the same bits. The transcendentals are in extended_math.h.
+//
+// Without an x87 unit (the web edition's WebAssembly, whose long double is
+// the 113-bit IEEE quadruple format) the same operations come from the
+// compiler, exactly rounded in that format.
 #pragma once
 
 namespace synth::x87 {
+
+#if defined(__i386__) || defined(__x86_64__)
 
 inline long double sqrt(long double x) {
   long double r;
@@ -26,5 +32,13 @@ inline long double scale(long double x, long double n) {
   asm("fscale" : "=t"(r) : "0"(x), "u"(n));
   return r;
 }
+
+#else
+
+inline long double sqrt(long double x) { return __builtin_sqrtl(x); }
+inline long double roundEven(long double x) { return __builtin_rintl(x); }
+inline long double scale(long double x, long double n) { return __builtin_ldexpl(x, static_cast<int>(n)); }
+
+#endif
 
 }  // namespace synth::x87
