@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "content/graph.h"
 #include "synth/synth.h"
 
 namespace app::live {
@@ -84,7 +85,10 @@ Outcome reloadKeys(const std::string& file);
 // texture is drawn in the precalculation step: the caller draws it again
 // (app::redrawTarget(kTextTarget)).
 Outcome reloadText(const std::string& file);
-constexpr int kTextTarget = 2;  // the text pages' render target (content/passes.cpp)
+// The text pages' render target: the target the text pass draws into.
+constexpr int kTextTarget = showgraph::Tables::passes[showgraph::Tables::pass("text pages")].targetPlus1 - 1;
+static_assert(kTextTarget >= 0 && showgraph::Tables::targets[kTextTarget].precalculated,
+              "the text pages are drawn once, into a render target");
 
 // Reads the scenes' names out of the kScenes rows of `file`
 // (content/show_record.h): one string literal per row, the name. The other

@@ -1,9 +1,8 @@
 #include "content/content.h"
 
 #include "content/font_text.h"
-#include "content/passes.h"
+#include "content/graph.h"
 #include "content/score_format.h"
-#include "content/strings.h"
 #include "content/timeline_data.h"
 
 namespace content {
@@ -19,33 +18,22 @@ int32_t firstTextures[kTargetCount];
 }  // namespace
 
 const ShowTables& showTables() {
-  static const ShowTables tables{
-      kStringCount,
-      showdata::kSceneCount,
-      kFragmentSlots,
-      kProgramCount,
-      kTargetCount,
-      kTextureCount,
-      kPassCount,
-      kFontWords,
-      kTextWords,
-      {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
-      StringTable.data(),
-      FragmentListEntries,
-      ProgramDescs,
-      RenderTargets,
-      PassDescs,
-      PassInputTable,
-      PassListStorage,
-      StageEnds,
-      showdata::sceneStarts,
-      showdata::scenePassLists,
-      showdata::sceneTrackRanges,
-      showdata::trackTable,
-      showdata::keyTable,
-      FontTable,
-      TextGrid,
-  };
+  static const ShowTables tables = [] {
+    ShowTables t{};
+    graph::fill<showgraph::kGraph>(t);
+    t.sceneCount = showdata::kSceneCount;
+    t.fontWordCount = kFontWords;
+    t.textWordCount = kTextWords;
+    t.storage = {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures};
+    t.sceneStarts = showdata::sceneStarts;
+    t.scenePassLists = showdata::scenePassLists;
+    t.sceneTracks = showdata::sceneTrackRanges;
+    t.tracks = showdata::trackTable;
+    t.keys = showdata::keyTable;
+    t.fontWords = FontTable;
+    t.textWords = TextGrid;
+    return t;
+  }();
   return tables;
 }
 

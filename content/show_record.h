@@ -6,14 +6,13 @@
 // roles, the programs and passes by name, the grade's animated uniforms, the
 // text screen's uniform and pages, the scenes whose keys are given with the
 // show, and the song's sections the mix report measures. The tables the
-// engines play (content/strings.h, passes.h, timeline_data.h, keys.cpp,
-// instruments.h) are checked against these rows at compile time, so a row
+// engines play (content/graph.h, timeline_data.h, keys.cpp, instruments.h)
+// are checked against these rows at compile time, so a row
 // cannot drift from what plays.
 #pragma once
 #include <cstdint>
 
-#include "content/passes.h"
-#include "content/strings.h"
+#include "content/graph.h"
 #include "synth/synth.h"
 
 namespace showrecord {
@@ -172,24 +171,10 @@ inline constexpr Section kGrooveRuns[] = {
 };
 
 // --- Programs and passes --------------------------------------------------------
-// What each program draws, by program number (content/strings.cpp).
-inline constexpr const char* kProgramNames[kProgramCount] = {
-    "lens dirt",       "texture generator", "text",          "ring scene", "lens",
-    "downsample",      "blur h step 2",     "blur v step 2", "blur h step 3", "blur v step 3",
-    "bloom composite", "grade",             "anti-aliasing", "tunnel scene", "copy",
-    "city scene",
-};
-
-// What each pass does, by pass number (content/passes.cpp).
-inline constexpr const char* kPassNames[kPassCount] = {
-    "lens dirt", "material maps", "text pages", "ring scene", "lens",
-    "downsample 1", "blur h 1 step 2", "blur v 1 step 2", "blur h 1 step 3", "blur v 1 step 3",
-    "downsample 2", "blur h 2 step 2", "blur v 2 step 2", "blur h 2 step 3", "blur v 2 step 3",
-    "downsample 3", "blur h 3 step 2", "blur v 3 step 2", "blur h 3 step 3", "blur v 3 step 3",
-    "downsample 4", "blur h 4 step 2", "blur v 4 step 2", "blur h 4 step 3", "blur v 4 step 3",
-    "bloom composite", "grade", "anti-aliasing", "tunnel scene", "copy",
-    "city scene",
-};
+// What each program and each pass draws, by number: the names the render
+// graph declares them by (content/graph.h).
+inline constexpr const auto& kProgramNames = showgraph::Tables::programNames;
+inline constexpr const auto& kPassNames = showgraph::Tables::passNames;
 
 // --- Animated uniforms the tools read ---------------------------------------------
 // The grade's animated uniforms (shaders/image/grade.glsl): fade to black,
@@ -201,7 +186,7 @@ inline constexpr const char* kSlideUniform = "AO";
 inline constexpr const char* kTextPageUniform = "AQ";
 
 // The uniform name a StringTable slot holds.
-constexpr const char* uniformName(int32_t slot) { return kStringEntries[slot].text; }
+constexpr const char* uniformName(int32_t slot) { return StringTable[slot]; }
 
 constexpr int32_t slotOf(const char* name) {
   int n = 0;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "content/content.h"
-#include "content/strings.h"
+#include "content/graph.h"
 #include "player/shader_files.h"
 
 namespace {

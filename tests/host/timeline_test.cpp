@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/show_record.h"
-#include "content/strings.h"
+#include "content/graph.h"
 #include "content/timeline_data.h"
 #include "player/timeline.h"
 
