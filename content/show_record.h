@@ -201,7 +201,10 @@ static_assert(kFadeToBlackSlot >= 0 && kFadeToWhiteSlot >= 0 && kSlideSlot >= 0 
               "each named uniform has its StringTable slot");
 
 // How dark the grade's fade to black makes the picture at a value of its
-// uniform: the share of black mixed in, 1 - (1 - x)^2 (shaders/image/grade.glsl).
+// uniform: the share of black mixed in, 1 - (1 - x)^2. The grade's shader
+// (shaders/image/grade.glsl) mixes black in by the expression it writes after
+// "mix(k,vec3(0),"; content/checks.cpp evaluates that expression from the
+// shader's text when the content compiles and holds it against this curve.
 constexpr float fadeToBlackShare(float x) { return 1 - (1 - x) * (1 - x); }
 
 }  // namespace showrecord
