@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "app/session.h"
 #include "content/font_text.h"
 #include "content/show_record.h"
 #include "content/timeline_data.h"
 #include "live_config.h"
 #include "player/player.h"
+#include "player/shader_compact.h"
 
 namespace app::live {
 
@@ -358,6 +362,48 @@ Outcome reloadText(const std::string& file) {
   int filled = 0;
   for (int32_t g : grid) filled += g != fonttext::kEmptyCell;
   return {true, std::to_string(filled) + " characters on " + std::to_string(fonttext::kPages) + " pages"};
+}
+
+// --- shaders -------------------------------------------------------------------------
+
+namespace {
+
+// The texts the running programs were built from (empty: the built-in ones).
+std::vector<std::string> runningTexts;
+
+}  // namespace
+
+Outcome reloadShaders(const std::string& dir) {
+  const auto start = std::chrono::steady_clock::now();
+  const int stringCount = player::tables().stringCount;
+  std::vector<std::string> texts(static_cast<size_t>(stringCount));
+  std::vector<const char*> table(static_cast<size_t>(stringCount));
+  for (int i = 0; i < stringCount; ++i) {
+    table[i] = player::tables().strings[i];
+    const shader_compact::EmbeddedFile* file = app::shaderFileForString(i);
+    if (!file) continue;
+    std::string error;
+    if (!shader_compact::storedText(dir, file->path, texts[i], error))
+      return {false, dir + "/" + file->path + ": " + error + "; the programs stay as they were"};
+    table[i] = texts[i].c_str();
+  }
+  if (runningTexts.empty())
+    for (int i = 0; i < stringCount; ++i) runningTexts.push_back(player::tables().strings[i]);
+  std::vector<const char*> previous(static_cast<size_t>(stringCount));
+  for (int i = 0; i < stringCount; ++i) previous[i] = runningTexts[i].c_str();
+  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table.data(), previous.data());
+  if (!failures.empty()) {
+    std::string message = "shader rebuild failed; the previous programs stay";
+    for (const programs::BuildFailure& f : failures)
+      message += "\nprogram " + std::to_string(f.program) + " does not build:\n" + f.log;
+    return {false, message};
+  }
+  for (int i = 0; i < stringCount; ++i) runningTexts[i] = table[i];
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  char took[32];
+  std::snprintf(took, sizeof took, "%.0f", ms);
+  return {true, "rebuilt " + std::to_string(player::tables().programCount) + " programs from " + dir + " in " + took +
+                    " ms"};
 }
 
 Outcome reloadSceneNames(const std::string& file) {

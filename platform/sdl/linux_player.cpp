@@ -17,7 +17,7 @@
 //                 beat drawn, the device's position and the clock's source
 //   --scale F     render the chain at F (0 < F <= 1) times the window's size
 //                 and scale the picture up to the window on each swap
-//   --dev         the developer mode (linux_player.h): pause, seek, scene
+//   --dev         the developer mode (dev_mode.h): pause, seek, scene
 //                 jumps and shader rebuild from the keyboard, a status line
 //                 once a second
 //   --shaders DIR with --dev: the shaders folder watched and rebuilt from
@@ -38,7 +38,7 @@
 #include "app/app.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "platform/sdl/linux_player.h"
+#include "platform/sdl/dev_mode.h"
 #include "platform/sdl/sdl_layer.h"
 #include "player/platform.h"
 #include "player/timeline.h"
@@ -227,10 +227,11 @@ void observeStartup(void*, app::Phase phase, float progress, uint32_t) {
   }
 }
 
-}  // namespace
-
-namespace linux_player {
-
+// Start-up up to playback: opens the window at once and shows a progress bar
+// in it while the song renders (on worker threads) and the graphics are
+// prepared, the window answering close requests meanwhile; then, for a later
+// start (--start), the uniforms a run up to that beat would leave and the
+// byte playback starts from.
 void startShow() {
   app::startUp({.displayFirst = true, .observer = &observeStartup});
   if (state.startBeat > 0.0f) {
@@ -242,7 +243,7 @@ void startShow() {
   }
 }
 
-}  // namespace linux_player
+}  // namespace
 
 int main(int argc, char** argv) {
   state.launched = std::chrono::steady_clock::now();
@@ -308,7 +309,7 @@ int main(int argc, char** argv) {
   sdl_layer::setHooks(hooks);
 
   app::loadContent();
+  startShow();
   if (state.dev) sdl_dev::run(state.devOptions);
-  linux_player::startShow();
   app::playShow();
 }
