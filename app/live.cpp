@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -115,15 +114,6 @@ bool Watcher::changed(Kind kind, double* newest) {
 // --- reading sources ------------------------------------------------------------------
 
 namespace {
-
-bool readFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
 
 int lineAt(const std::string& text, size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
@@ -261,7 +251,7 @@ Outcome reloadKeys(const std::string& file) {
   begin();
   std::string source, text, why;
   int firstLine = 0;
-  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  if (!shader_compact::readFile(file, source)) return {false, file + ": cannot read the file"};
   if (!rawString(source, "kAuthoredKeys[]", text, firstLine, why)) return {false, at(file, 1, why)};
   auto packed = std::make_unique<keys::PackedShow>(keys::packShow(text.c_str()));
   if (packed->error) return {false, at(file, firstLine + packed->errorLine - 1, packed->error)};
@@ -340,7 +330,7 @@ const char* packReason(fonttext::PackResult::Status status) {
 Outcome reloadText(const std::string& file) {
   begin();
   std::string source, why;
-  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  if (!shader_compact::readFile(file, source)) return {false, file + ": cannot read the file"};
   std::vector<std::string> literals;
   std::vector<int> lines;
   int declLine = 1;
@@ -408,7 +398,7 @@ Outcome reloadShaders(const std::string& dir) {
 
 Outcome reloadSceneNames(const std::string& file) {
   std::string source, why;
-  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  if (!shader_compact::readFile(file, source)) return {false, file + ": cannot read the file"};
   std::vector<std::string> names;
   std::vector<int> lines;
   int declLine = 1;
