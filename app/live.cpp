@@ -12,6 +12,7 @@
 
 #include "app/session.h"
 #include "content/font_text.h"
+#include "content/graph.h"
 #include "content/show_record.h"
 #include "content/timeline_data.h"
 #include "live_config.h"
@@ -326,6 +327,14 @@ const char* packReason(fonttext::PackResult::Status status) {
 }
 
 }  // namespace
+
+namespace {
+constexpr int kTextTarget = showgraph::Tables::passes[showgraph::Tables::pass("text pages")].targetPlus1 - 1;
+static_assert(kTextTarget >= 0 && showgraph::Tables::targets[kTextTarget].precalculated,
+              "the text pages are drawn once, into a render target");
+}  // namespace
+
+int textTarget() { return kTextTarget; }
 
 Outcome reloadText(const std::string& file) {
   begin();

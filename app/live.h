@@ -29,7 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "content/graph.h"
 #include "synth/synth.h"
 
 namespace app::live {
@@ -84,12 +83,11 @@ Outcome reloadKeys(const std::string& file);
 // Packs the text pages of `file` (content/font_text.cpp) with the show's font
 // and, when they pack, makes them the text grid the player uploads. The text
 // texture is drawn in the precalculation step: the caller draws it again
-// (app::redrawTarget(kTextTarget)).
+// (app::redrawTarget(textTarget())).
 Outcome reloadText(const std::string& file);
-// The text pages' render target: the target the text pass draws into.
-constexpr int kTextTarget = showgraph::Tables::passes[showgraph::Tables::pass("text pages")].targetPlus1 - 1;
-static_assert(kTextTarget >= 0 && showgraph::Tables::targets[kTextTarget].precalculated,
-              "the text pages are drawn once, into a render target");
+// The text pages' render target: the one the show's text pass draws into
+// (content/graph.h).
+int textTarget();
 
 // Builds the programs again from the shader files under `dir` (holding
 // common/, image/ and scenes/), compacted as the build compacts them, and

@@ -225,7 +225,7 @@ struct Loop {
     const std::string& file = watcher->files(kind)[0];
     const auto start = Clock::now();
     const app::live::Outcome outcome = isKeys ? app::live::reloadKeys(file) : app::live::reloadText(file);
-    if (outcome.ok && !isKeys) app::redrawTarget(app::live::kTextTarget);
+    if (outcome.ok && !isKeys) app::redrawTarget(app::live::textTarget());
     const double ms = msSince(start);
     noteReload(isKeys ? "keys" : "text", outcome.ok, ms);
     if (!outcome.ok) {
