@@ -18,22 +18,35 @@ int32_t firstTextures[kTargetCount];
 }  // namespace
 
 const ShowTables& showTables() {
-  static const ShowTables tables = [] {
-    ShowTables t{};
-    graph::fill<showgraph::kGraph>(t);
-    t.sceneCount = showdata::kSceneCount;
-    t.fontWordCount = kFontWords;
-    t.textWordCount = kTextWords;
-    t.storage = {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures};
-    t.sceneStarts = showdata::sceneStarts;
-    t.scenePassLists = showdata::scenePassLists;
-    t.sceneTracks = showdata::sceneTrackRanges;
-    t.tracks = showdata::trackTable;
-    t.keys = showdata::keyTable;
-    t.fontWords = FontTable;
-    t.textWords = TextGrid;
-    return t;
-  }();
+  using G = showgraph::Tables;
+  static const ShowTables tables{
+      .stringCount = G::kStringCount,
+      .sceneCount = showdata::kSceneCount,
+      .fragmentSlotCount = G::kFragmentSlots,
+      .programCount = G::kProgramCount,
+      .targetCount = G::kTargetCount,
+      .textureCount = G::kTextureCount,
+      .passCount = G::kPassCount,
+      .fontWordCount = kFontWords,
+      .textWordCount = kTextWords,
+      .camera = G::camera,
+      .storage = {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
+      .strings = G::strings.data(),
+      .fragmentListEntries = G::fragmentList.data(),
+      .programs = G::programs.data(),
+      .targets = G::targets.data(),
+      .passes = G::passes.data(),
+      .passInputs = G::passInputs.data(),
+      .passLists = G::passLists.data(),
+      .stageEnds = G::stageEnds.data(),
+      .sceneStarts = showdata::sceneStarts,
+      .scenePassLists = showdata::scenePassLists,
+      .sceneTracks = showdata::sceneTrackRanges,
+      .tracks = showdata::trackTable,
+      .keys = showdata::keyTable,
+      .fontWords = FontTable,
+      .textWords = TextGrid,
+  };
   return tables;
 }
 
