@@ -111,7 +111,6 @@ std::string sceneName(int scene);
 
 // What the score library hands over (the library and this program are built
 // by the same compiler from this header).
-constexpr int kMaxLanes = 64;
 struct SongExport {
   const synth::Instrument* instruments;  // kInstrumentCount records
   const uint8_t* pitchLists;
@@ -122,9 +121,6 @@ struct SongExport {
   size_t timingBytes;
   const int8_t* notes;
   size_t noteBytes;
-  int laneCount;
-  int laneInstrument[kMaxLanes];
-  int laneNotes[kMaxLanes];  // events that play a note
 };
 // The name of the function the score library exports: void(SongExport*).
 constexpr const char* kSongExportSymbol = "demo_live_song";
@@ -137,9 +133,11 @@ struct SongProgress {
 };
 
 // Starts building and rendering the song from the score sources in the
-// background (a worker thread; the render on the song threads). The render
-// writes synth::OutputBuffer: whoever plays it must play a copy meanwhile.
-// False when a reload is running already.
+// background (on the reload's own thread, which leads the render and starts
+// and joins its workers; app/song_reload.h). A song past the render's fixed
+// limits or whose lanes change their note counts is refused before it
+// renders. The render writes synth::OutputBuffer: whoever plays it must play
+// a copy meanwhile. False when a reload is running already.
 bool startSongReload(const Sources& sources);
 
 // Where the reload stands; safe to call every frame.

@@ -1,75 +1,38 @@
 // live_song.cpp: the score reload. The score is constexpr C++ that the
 // compiler evaluates, so the reload compiles the score sources as the build
 // does (the same compiler and language flags, baked into live_config.h) into
-// a shared library holding the packed streams, loads it, copies the song data
-// out, checks the lanes' shapes and renders the new song on the song threads.
+// a shared library holding the packed streams, loads it and copies the song
+// data out; the reload's own thread then checks the song and renders it
+// (app/song_reload.h).
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <memory>
-#include <mutex>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/live.h"
 #include "app/process.h"
-#include "app/song.h"
-#include "content/composition.h"
-#include "content/score_format.h"
+#include "app/song_reload.h"
+#include "content/content.h"
 #include "live_config.h"
 #include "synth/sha256.h"
-#include "synth/threads.h"
 
 namespace app::live {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// A song the synthesizer can read, owned here.
-struct OwnedSong {
-  std::vector<synth::Instrument> instruments;
-  std::vector<uint8_t> pitchLists, palettes, timing;
-  std::vector<int8_t> notes;
-  std::vector<int> laneInstrument, laneNotes;
-  synth::SongData data() const {
-    return {instruments.data(), pitchLists.data(), palettes.data(), timing.data(), notes.data()};
-  }
-};
-
-// The lanes of the song built into this program: the shapes a reload keeps.
-void builtLanes(std::vector<int>& instrument, std::vector<int>& notes) {
-  const score::Score built = score::composedScore();
-  for (const score::Lane& lane : built.lanes) {
-    int n = 0;
-    for (const score::Event& e : lane.events) n += e.entry >= 1;
-    instrument.push_back(lane.instrument);
-    notes.push_back(n);
-  }
+// The reload of the song built into this program, made on first use and
+// never destroyed: the program may end while a reload is under way.
+SongReload& reload() {
+  static SongReload* const instance = new SongReload(content::song(), synth::kSongFrames);
+  return *instance;
 }
 
-struct Job {
-  Sources sources;
-  std::atomic<int> stage{static_cast<int>(SongStage::Idle)};
-  std::atomic<float> share{0.0f};
-  synth::WorkerThread* thread = nullptr;
-  Outcome outcome;
-  std::unique_ptr<OwnedSong> song;  // the song rendered (or being rendered)
-};
-
-Job job;
-std::unique_ptr<OwnedSong> current;  // the song in OutputBuffer, once reloaded
-std::vector<int> goodInstrument, goodNotes;  // the lanes of the last good song
-
-// Runs argv with stdout and stderr into `log`; 0 when it exits with code 0.
+// Runs argv with stdout and stderr into `log`; 0 when it exits with code
+// 0, -1 if it could not start.
 int run(const std::vector<std::string>& args, const std::string& log) {
   ChildProcess::Launch launch;
   launch.argv = args;
@@ -100,8 +63,7 @@ std::string firstError(const std::string& log, const std::string& link, const st
 }
 
 // Compiles and loads the score library; fills `song` or gives the reason.
-bool buildSong(const Sources& sources, OwnedSong& song, std::string& why, double& compileSeconds) {
-  const auto start = Clock::now();
+bool buildSong(const Sources& sources, OwnedSong& song, std::string& why) {
   static std::string dir;  // one folder per run, reused by every reload
   if (dir.empty()) {
     const char* tmp = std::getenv("TMPDIR");
@@ -126,19 +88,11 @@ bool buildSong(const Sources& sources, OwnedSong& song, std::string& why, double
         << kSongExportSymbol
         << "(app::live::SongExport* out) {\n"
            "  *out = {synth::InstrumentTable, synth::PitchLists, sizeof synth::PitchLists, nullptr, 0, nullptr, 0,\n"
-           "          nullptr, 0, 0, {}, {}};\n"
+           "          nullptr, 0};\n"
            "  const score::SongStores& s = score::songStores();\n"
            "  out->palettes = s.palettes; out->paletteBytes = s.paletteBytes;\n"
            "  out->timing = s.timing; out->timingBytes = s.timingBytes;\n"
            "  out->notes = s.notes; out->noteBytes = s.noteBytes;\n"
-           "  const score::Score score = score::composedScore();\n"
-           "  for (const score::Lane& lane : score.lanes) {\n"
-           "    if (out->laneCount == app::live::kMaxLanes) break;\n"
-           "    int n = 0;\n"
-           "    for (const score::Event& e : lane.events) n += e.entry >= 1;\n"
-           "    out->laneInstrument[out->laneCount] = lane.instrument;\n"
-           "    out->laneNotes[out->laneCount++] = n;\n"
-           "  }\n"
            "}\n";
   }
   static int serial = 0;
@@ -149,7 +103,6 @@ bool buildSong(const Sources& sources, OwnedSong& song, std::string& why, double
   args.insert(args.end(), {"-I" + dir, "-I" + std::string(kLiveSourceRoot), "-fPIC", "-shared", "-fvisibility=hidden",
                            "-Wl,-Bsymbolic", "-o", library, entry});
   const int status = run(args, log);
-  compileSeconds = secondsSince(start);
   unlink(entry.c_str());
   if (status != 0) {
     const std::string error = firstError(log, link, real);
@@ -170,87 +123,21 @@ bool buildSong(const Sources& sources, OwnedSong& song, std::string& why, double
   song.palettes.assign(e.palettes, e.palettes + e.paletteBytes);
   song.timing.assign(e.timing, e.timing + e.timingBytes);
   song.notes.assign(e.notes, e.notes + e.noteBytes);
-  song.laneInstrument.assign(e.laneInstrument, e.laneInstrument + e.laneCount);
-  song.laneNotes.assign(e.laneNotes, e.laneNotes + e.laneCount);
   dlclose(handle);
   unlink(library.c_str());
   return true;
 }
 
-// The first lane whose shape differs from the last good song's, as a reason.
-std::string laneChange(const OwnedSong& song) {
-  if (song.laneNotes.size() != goodNotes.size())
-    return std::to_string(song.laneNotes.size()) + " lanes where the song has " + std::to_string(goodNotes.size());
-  for (size_t l = 0; l < goodNotes.size(); ++l)
-    if (song.laneNotes[l] != goodNotes[l] || song.laneInstrument[l] != goodInstrument[l])
-      return "lane " + std::to_string(l) + " (instrument " + std::to_string(song.laneInstrument[l]) + ") has " +
-             std::to_string(song.laneNotes[l]) + " notes where the song has " + std::to_string(goodNotes[l]);
-  return "";
-}
-
-void observe(synth::SongPhase phase, float fraction, void*) {
-  job.share.store(synth::songRenderShare(phase, fraction));
-}
-
-void work(void*) {
-  auto song = std::make_unique<OwnedSong>();
-  std::string why;
-  double compileSeconds = 0;
-  if (goodNotes.empty()) builtLanes(goodInstrument, goodNotes);
-  if (!buildSong(job.sources, *song, why, compileSeconds)) {
-    job.outcome = {false, why};
-    job.stage.store(static_cast<int>(SongStage::Failed));
-    return;
-  }
-  const std::string change = laneChange(*song);
-  if (!change.empty()) {
-    job.outcome = {false, job.sources.content + "/composition.cpp: " + change};
-    job.stage.store(static_cast<int>(SongStage::Failed));
-    return;
-  }
-  job.stage.store(static_cast<int>(SongStage::Rendering));
-  const auto start = Clock::now();
-  synth::loadSong(song->data());
-  synth::resetSynth();
-  SongPart whole;
-  renderSong({.observer = &observe}, whole);
-  const double renderSeconds = secondsSince(start);
-  char times[96];
-  std::snprintf(times, sizeof times, " (compiled in %.1f s, rendered in %.1f s)", compileSeconds, renderSeconds);
-  job.outcome = {true, "sha256 " + songDigest() + times};
-  goodInstrument = song->laneInstrument;
-  goodNotes = song->laneNotes;
-  job.song = std::move(song);
-  job.stage.store(static_cast<int>(SongStage::Ready));
-}
-
 }  // namespace
 
 bool startSongReload(const Sources& sources) {
-  if (job.stage.load() != static_cast<int>(SongStage::Idle)) return false;
-  job.sources = sources;
-  job.share.store(0.0f);
-  job.outcome = {};
-  job.stage.store(static_cast<int>(SongStage::Compiling));
-  job.thread = synth::startWorkerThread(&work, nullptr);
-  if (!job.thread) work(nullptr);  // no thread to spare: here, blocking
-  return true;
+  const auto build = [sources](OwnedSong& song, std::string& why) { return buildSong(sources, song, why); };
+  return reload().start(build, sources.content + "/composition.cpp");
 }
 
-SongProgress songProgress() {
-  return {static_cast<SongStage>(job.stage.load()), job.share.load()};
-}
+SongProgress songProgress() { return reload().progress(); }
 
-Outcome finishSongReload() {
-  const SongStage stage = static_cast<SongStage>(job.stage.load());
-  if (stage != SongStage::Ready && stage != SongStage::Failed) return {false, "no song reload has finished"};
-  if (job.thread) synth::joinWorkerThread(job.thread);
-  job.thread = nullptr;
-  if (stage == SongStage::Ready) current = std::move(job.song);
-  job.song.reset();
-  job.stage.store(static_cast<int>(SongStage::Idle));
-  return job.outcome;
-}
+Outcome finishSongReload() { return reload().finish(); }
 
 std::string songDigest() { return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes); }
 

@@ -37,39 +37,36 @@ void runPhase(Phase phase, const StartupPlan& plan) {
   }
 }
 
-// The song rendering on a worker thread, its progress shared with the
-// calling thread.
+// The song rendering in the background, its progress shared with the
+// calling thread (the render's observer runs on the render's own thread).
 struct SongAside {
   const StartupPlan& plan;
   std::atomic<float> share{0.0f};
-  std::atomic<bool> done{false};
 
   static void observe(synth::SongPhase phase, float fraction, void* context) {
     SongAside& self = *static_cast<SongAside*>(context);
     self.share.store(synth::songRenderShare(phase, fraction));
     if (self.plan.songObserver) self.plan.songObserver(phase, fraction, self.plan.songContext);
   }
-  static void render(void* context) {
-    SongPart whole;
-    renderSong({.observer = &observe, .context = context}, whole);
-    static_cast<SongAside*>(context)->done.store(true);
-  }
 };
 
 constexpr int kProgressEveryMs = 30;
 
-// The song phase of a display-first start-up: the render runs on a worker
-// while this thread tells the observer its share every 30 ms.
+// The song phase of a display-first start-up: the render runs on its own
+// threads (this one starts and joins them) while this thread tells the
+// observer its share every 30 ms.
 void renderSongAside(const StartupPlan& plan) {
   SongAside aside{plan};
-  synth::WorkerThread* worker = synth::startWorkerThread(&SongAside::render, &aside);
-  if (!worker) SongAside::render(&aside);  // no thread to spare: render here
-  while (!aside.done.load()) {
+  synth::ensureRandomTable();
+  synth::setSongObserver(&SongAside::observe, &aside);
+  synth::startSongRender(synth::kSongFrames, -1);
+  while (!synth::songRenderFinished()) {
     const float share = aside.share.load();
     if (plan.observer) plan.observer(plan.context, Phase::Song, share < 0.999f ? share : 0.999f, platform::tickCount());
     synth::napThread(kProgressEveryMs);
   }
-  if (worker) synth::joinWorkerThread(worker);
+  synth::finishSongRender();
+  synth::setSongObserver(nullptr, nullptr);
 }
 
 }  // namespace

@@ -26,31 +26,37 @@
 //          second tunnel pass, fuller stabs.
 //   [92]   crash; [96] city: the glass pluck states its motif over soft pads.
 //   [124]  echoes of the motif; the pad's middle voice joins at 128; [152]
-//          the run-up: the pads fall back and the hats creep in from a
-//          whisper; [160] riser on the C# chord; [165.5] kick pickup.
+//          the run-up: the pads fall back, the hats creep in from a whisper
+//          and noise bursts open from dark to bright, quickening into
+//          [165.5] the kick pickup.
 //   [168]  tunnel drive, the loudest downbeat so far: kick, snare, bass, the
 //          brightest crash and the full pad; a 32-beat cycle D#m - B - F# - C#.
-//          Kick and bass take turns with two patterns (A B B A in each 32
-//          beats), and the hats change every 32: off-beat eighths here,
+//          Kick and bass take turns with two patterns (A B B A in the first
+//          32 beats, then each 16 beats its own order, and bass fills), and
+//          the hats change every 32: off-beat eighths here,
 //   [200]  four 8-beat scenes, one chord each, the swish on the off-beats;
 //          hats in 3-3-2 accents, a drop-out at 216.
 //   [232]  city: the pluck motif returns over the groove; busy hats, a
-//          drop-out at 248; [264] the hat accent moves onto the beat.
+//          drop-out at 248; [264] the hat accent moves onto the beat and the
+//          motif's answer comes before its call.
 //   [288]  two-bar break with a noise riser, a snare roll and two kicks into
 //          [296] the drop: four 16-beat scenes, each opened by the impact
-//          sweep, metal hits join.
+//          sweep, metal hits join; the third page (328) thins the hats, swaps
+//          the kick's patterns and gives the bass fills.
 //   [360]  break: drums out, bass and pads walk B - G#m - B9 - C#; a snare fill
 //          on [391] leads into
 //   [392]  the turn to F# minor: the riff over F#m - Bm - A - C#, a kick per
 //          bar and soft hats; the groove at [408], a kick and snare fill into
-//          open hats at [424], the full band from [440]; [456] half-time
-//          snare under busy hats, [488] 3-3-2 hats.
+//          open hats at [424]; 424-472 stays lighter (kick drop-outs, soft
+//          hats); [456] half-time snare under busy hats; [472] the band back
+//          at full strength, [488] 3-3-2 hats.
 //   [488]  ring again; [504] last impact, after a kick and snare fill; the
-//          last cycle comes home to F#m; [536] the lift: the band thins, the
-//          hats rise from a whisper and a snare roll runs into the last bars,
-//          the lanes end at 552, a lone snare answers at 558, and the pads'
-//          release and the reverb of riff, pluck and stabs carry the last
-//          scene to 560.
+//          last cycle comes home to F#m; [520] the lift: the band thins, the
+//          hats rise from a whisper and a snare roll runs into [528] the
+//          loudest bars of the song, the riff on top, the kick driving in
+//          dotted eighths; the lanes end at 552, a lone snare answers at 558,
+//          and the pads' release and the reverb of riff, pluck and stabs
+//          carry the last scene to 560.
 #include "content/composition.h"
 
 #include <algorithm>
@@ -399,11 +405,15 @@ constexpr Lane pluckLane() {
   // Four short tunnel scenes: one echo each.
   for (int b = 200; b < 232; b += 8) playMotif(w, b, kEcho);
   w.rest(at(227));
-  // City: the motif over the groove.
-  for (int b = 232; b < 288; b += 16) {
-    playMotif(w, b, kCall);
-    if (b + 8 < 288) playMotif(w, b + 8, kAnswer);
-  }
+  // City: the motif over the groove; the second time the answer comes
+  // first.
+  playMotif(w, 232, kCall);
+  playMotif(w, 240, kAnswer);
+  playMotif(w, 248, kCall);
+  playMotif(w, 256, kAnswer);
+  playMotif(w, 264, kAnswer);
+  playMotif(w, 272, kCall);
+  playMotif(w, 280, kCall);
   w.rest(at(286));
   // The drop: an echo on every chord.
   for (int b = 296; b < 360; b += 8) playMotif(w, b, kEcho);
@@ -438,14 +448,17 @@ constexpr Lane noiseLane() {
   };
   const std::vector<Burst> bursts = {
       // Tunnel and city: a crash on each scene start, soft air between.
-      {60, kBright, 34}, {64, kMid, 30}, {72, kDark, 15}, {80, kDark, 18}, {88, kMid, 24},
-      {92, kBright, 34}, {96, kBright, 34}, {104, kDark, 18}, {112, kDark, 24}, {120, kMid, 21},
-      {124, kMid, 27}, {136, kDark, 18}, {144, kDark, 24}, {152, kMid, 24},
-      // Riser into the drive, and the loudest crash of the song on its downbeat.
-      {160, kDark, 12}, {164, kDark, 18}, {166, kDark, 24}, {167, kMid, 30},
-      {168, kBright, 45}, {176, kDark, 18}, {184, kMid, 24}, {192, kDark, 18},
+      {60, kBright, 34}, {64, kMid, 30}, {78, kDark, 18}, {88, kMid, 24},
+      {92, kBright, 34}, {96, kBright, 34}, {110, kDark, 24}, {120, kMid, 21},
+      {124, kMid, 27}, {138, kDark, 24},
+      // Riser into the drive, opening like a filter: dark bursts every two
+      // beats that turn mid, then bright, and quicken to every beat; the
+      // loudest crash of the song on the downbeat.
+      {152, kDark, 12}, {156, kDark, 15}, {158, kDark, 18}, {160, kDark, 24}, {162, kMid, 21},
+      {164, kMid, 27}, {165, kMid, 30}, {166, kMid, 36}, {167, kBright, 34},
+      {168, kBright, 40}, {182, kMid, 24}, {192, kDark, 18},
       {200, kBright, 34}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
-      {232, kBright, 34}, {248, kMid, 21}, {264, kBright, 34}, {280, kMid, 24},
+      {232, kBright, 34}, {248, kMid, 21}, {264, kBright, 26}, {280, kMid, 24},
       // Riser through the break into the drop; the crashes there leave room
       // for the impact sweeps they fall on.
       {288, kDark, 12}, {292, kDark, 18}, {294, kDark, 24}, {295, kMid, 30},
@@ -475,31 +488,35 @@ constexpr Lane impactLane() {
 constexpr Lane buzzLane() {
   LaneWriter w(5, 0);
   const int kBuzz = n(C, 3);
+  // Its partials reach the top octave as fixed whistles, so the strengths
+  // below (a scale of 0-81, as they grow through the intro) sound at a
+  // quarter: the buzz stays a texture under the stabs.
+  auto play = [&](int tick, int velocity) { w.play(tick, kBuzz, (velocity + 2) / 4); };
   // Breaths: a note on the off-beat, a rest a beat later, every two beats.
   auto breaths = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 2) {
-      w.play(at(b), kBuzz, velocity);
+      play(at(b), velocity);
       w.rest(at(b + 1));
     }
   };
   // Pulses: half a beat of buzz, half a beat of silence, every beat.
   auto pulses = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 1) {
-      w.play(at(b), kBuzz, velocity);
+      play(at(b), velocity);
       w.rest(at(b + 0.5));
     }
   };
   // Doubles: two half-beat notes, then a beat of silence.
   auto doubles = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 2) {
-      w.play(at(b), kBuzz, velocity);
-      w.play(at(b + 0.5), kBuzz, velocity);
+      play(at(b), velocity);
+      play(at(b + 0.5), velocity);
       w.rest(at(b + 1));
     }
   };
   // Swell: one long note that cuts at `to`.
   auto swell = [&](double from, double to, int velocity) {
-    w.play(at(from), kBuzz, velocity);
+    play(at(from), velocity);
     w.rest(at(to));
   };
   // Tunnel: breaths that thicken towards the first crash.
@@ -562,15 +579,25 @@ constexpr Lane kickLane() {
   // Pickup into the drive; its first two bars hit hardest.
   w.play(at(165.5), kKick, 8);
   w.play(at(167), kKick, 11);
-  bar2(168, false, 14, 13);
-  groove(176, 280, 13, 12);
+  bar2(168, false, 13, 12);
+  // From 200 each 16 beats orders the two patterns its own way (B B, B A,
+  // A B, A A), so no 16 beats of the drums repeat an earlier 16 on the same
+  // chords.
+  groove(176, 200, 12, 11);
+  bar2(200, true, 12, 11);
+  groove(208, 232, 12, 11);
+  for (double b : {232.0, 240.0, 248.0, 256.0, 264.0, 272.0})
+    bar2(b, b == 232 || b == 256, b < 264 ? 12 : 11, b < 264 ? 11 : 10);
   // Before the break: half notes, then every beat; two kicks lead into the drop.
   for (double b : {280.0, 282.0, 284.0, 285.0, 286.0, 287.0})
     w.play(at(b), kKick, 9 + static_cast<int>(b - 280 + 1) / 2);
   w.rest(at(288.5));
   w.play(at(294.5), kKick, 11);
   w.play(at(295.25), kKick, 12);
-  groove(296, 352, 11, 12);
+  // The third page swaps the two patterns.
+  groove(296, 328, 10, 11);
+  for (double b = 328; b < 344; b += 8) bar2(b, !isLateWindow(b), 10, 11);
+  groove(344, 352, 10, 11);
   // End of the drop: a roll of dotted eighths into the break.
   for (double b : {352.0, 352.75, 353.75, 354.5, 355.25, 356.0, 356.75, 357.5, 358.25, 359.0, 359.75})
     w.play(at(b), kKick, b == 352 ? 13 : 11);
@@ -580,24 +607,26 @@ constexpr Lane kickLane() {
   // Fills of dotted eighths into the open hats at 424, the scene at 472 and
   // the last impact at 504, each kick 0.75 beat or more before the next (its
   // voice dies in five ticks, and the next event cuts it).
-  // Two drop-outs that the full band answers: at 432 and 536 the groove
-  // thins to a kick on the one and one before the next bar, and the next
-  // eight beats drive on in dotted eighths.
-  auto dropOut = [&](double b) {
-    w.play(at(b), kKick, 13);
-    w.play(at(b + 6.5), kKick, 12);
+  // Drop-outs: the groove thins to a kick on the one and one before the
+  // next bar; the drive: eight beats of dotted eighths, clear of the
+  // backbeat's snares (their hits together would peak).
+  auto dropOut = [&](double b, int accent, int normal) {
+    w.play(at(b), kKick, accent);
+    w.play(at(b + 6.5), kKick, normal);
   };
-  auto drive = [&](double b) {
-    for (double off : {0.0, 1.0, 1.75, 2.5, 3.25, 4.0, 5.0, 5.75, 6.5, 7.25})
-      w.play(at(b + off), kKick, off == 0 || off == 4 ? 13 : 12);
+  auto drive = [&](double b, int accent, int normal) {
+    for (double off : {0.0, 0.75, 1.75, 2.5, 3.25, 4.0, 4.75, 5.75, 6.5, 7.25})
+      w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : normal);
   };
   bar2(408, isLateWindow(408), 13, 12);
   for (double b : {416.0, 417.75, 418.5, 420.0, 420.75, 421.5, 422.25, 423.0})
     w.play(at(b), kKick, b < 420 ? (b == 416 ? 13 : 12) : 14);
-  bar2(424, false, 13, 12);
-  dropOut(432);
-  drive(440);
-  groove(448, 464, 13, 12);
+  // 424-472 stays lighter, so the band can come back full at 472: two
+  // drop-outs, then the drive and the groove at a lower strength.
+  dropOut(424, 11, 10);
+  dropOut(432, 11, 10);
+  drive(440, 11, 10);
+  groove(448, 464, 11, 10);
   for (double b : {464.0, 465.75, 466.5, 468.0, 468.75, 469.5, 470.25, 471.0})
     w.play(at(b), kKick, b < 468 ? (b == 464 ? 13 : 12) : 14);
   groove(472, 496, 13, 12);
@@ -605,9 +634,13 @@ constexpr Lane kickLane() {
     w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 16 : b == 502.25 ? 15 : 14);
   // The last impact carries the downbeat; the kick thins under it.
   for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, b == 504 ? 10 : 11);
-  groove(512, 536, 13, 12);
-  dropOut(536);
-  drive(544);
+  // The finale hits hardest of all: a drop-out for the lift at 520, then
+  // the full band from 528 to the end.
+  groove(512, 520, 14, 13);
+  dropOut(520, 14, 13);
+  bar2(528, isLateWindow(528), 15, 14);
+  drive(536, 15, 14);
+  drive(544, 16, 15);
   return w.finish(at(552));
 }
 
@@ -658,11 +691,14 @@ constexpr Lane snareLane() {
   backbeat(488, 504, kSoft);
   w.play(at(503.5), kSnare, kGhost);
   w.play(at(503.75), kSnare, kDrive);
-  halfTime(504, 536, kSoft);
-  // The lift into the last chord: beats 2 and 4, then a roll in eighths
-  // (clear of the kick at 542.5) that ends in sixteenths.
-  for (double b : {537.0, 539.0, 540.0, 540.5, 541.0, 541.5, 542.0, 543.0, 543.25, 543.5})
-    w.play(at(b), kSnare, b < 540 ? kSoft : b < 543 ? kGhost : kDrive);
+  halfTime(504, 520, kSoft);
+  // The lift into the full band at 528: beats 2 and 4, then a roll in
+  // eighths (clear of the kick at 526.5) that ends in sixteenths; half time
+  // for a bar, and the backbeat to the end.
+  for (double b : {521.0, 523.0, 524.0, 525.0, 526.0, 527.0, 527.25, 527.5})
+    w.play(at(b), kSnare, b < 524 ? kSoft : b < 527 ? kGhost : kDrive);
+  halfTime(528, 536, kDrive);
+  backbeat(536, 544, kSoft);
   backbeat(544, 552, kDrive);
   w.rest(at(552));
   // A last hit after the music stops.
@@ -715,35 +751,40 @@ constexpr Lane hatLane() {
   // 3-3-2 accents of the quick scenes, the busy figure over the city's motif,
   // the accent on the beat before the break; drop-outs on the third 8 beats
   // of the middle two.
-  eighths(168, 200, 100, 200);
-  tresillo(200, 216, 240, 80);
+  // The hats stay far under the mids, so the top octave never glares.
+  eighths(168, 200, 30, 60);
+  tresillo(200, 216, 80, 20);
   dropOut(216, 224, 6);
-  tresillo(224, 232, 240, 80);
-  busy(232, 248, 90, 180, 45);
+  tresillo(224, 232, 80, 20);
+  busy(232, 248, 30, 60, 14);
   dropOut(248, 256, 10);
-  busy(256, 264, 90, 180, 45);
-  eighths(264, 280, 180, 90);
-  busy(280, 288, 180, 120, 60);
+  busy(256, 264, 30, 60, 14);
+  eighths(264, 280, 60, 30);
+  busy(280, 288, 60, 45, 20);
   // The break: sixteenths rising into the drop.
-  const int rise[] = {20, 30, 45, 60, 90, 120, 160, 200};
+  const int rise[] = {10, 14, 20, 30, 45, 60, 80, 100};
   for (double b = 288; b < 296; b += 0.25) hat(b, rise[static_cast<int>(b - 288)]);
-  busy(296, 360, 80, 140, 45);
+  // The pages: the third one thins to a whisper.
+  busy(296, 328, 30, 60, 14);
+  busy(328, 344, 10, 20, 6);
+  busy(344, 360, 30, 60, 14);
   w.rest(at(360));
   // Back for the fill before the riff.
   for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 45 : b < 390 ? 60 : 80);
   w.rest(at(391));
   // The riff section: soft eighths, the groove, then a new figure every 32
-  // beats, a lift from a whisper over 536-544 and everything on the last bars.
-  eighths(392, 408, 30, 60);
-  eighths(408, 424, 80, 140);
-  eighths(424, 456, 90, 180);
-  busy(456, 488, 90, 180, 45);
-  tresillo(488, 520, 200, 80);
-  busy(520, 536, 100, 180, 45);
-  for (double b = 536; b < 540; b += 0.5) hat(b, creep[static_cast<int>((b - 536) * 2)]);
-  const int lift[] = {60, 100, 160, 220};
-  for (double b = 540; b < 544; b += 0.25) hat(b, lift[static_cast<int>(b - 540)]);
-  eighths(544, 552, 140, 220);
+  // beats, a lift from a whisper over 520-528 and everything on the last bars.
+  eighths(392, 408, 10, 20);
+  eighths(408, 424, 20, 45);
+  eighths(424, 456, 14, 30);
+  busy(456, 472, 20, 45, 10);
+  busy(472, 488, 30, 60, 14);
+  tresillo(488, 520, 80, 20);
+  for (double b = 520; b < 524; b += 0.5) hat(b, creep[static_cast<int>((b - 520) * 2)]);
+  const int lift[] = {30, 45, 60, 90};
+  for (double b = 524; b < 528; b += 0.25) hat(b, lift[static_cast<int>(b - 524)]);
+  busy(528, 544, 45, 90, 20);
+  eighths(544, 552, 60, 120);
   return w.finish(at(552));
 }
 
@@ -775,24 +816,27 @@ constexpr Lane metalLane() {
       default: return n(B, 5);
     }
   };
-  // Per 8 beats: hits on 2.5, 3.75, 6.5 and 7.5.
+  // Per 8 beats: hits on 2.5, 3.75, 6.5 and 7.5. The soft hit on 3.75
+  // walks through the three pitches, a different one in each window, so no
+  // tone rings on unchanged.
+  const int walk[] = {n(A, 5), n(C, 6), n(B, 5)};
   auto phrase = [&](double b, int velocity, bool blue) {
     w.play(at(b + 2.5), tone(b + 2.5), velocity);
-    w.play(at(b + 3.75), tone(b + 3.75), velocity - 3);
+    w.play(at(b + 3.75), walk[static_cast<int>(b / 8) % 3], velocity - 1);
     w.play(at(b + 6.5), tone(b + 6.5), velocity);
-    w.play(at(b + 7.5), blue ? n(C, 6) : tone(b + 7.5), velocity - 3);
+    w.play(at(b + 7.5), blue ? n(C, 6) : tone(b + 7.5), velocity - 1);
   };
-  w.play(at(298.5), n(B, 5), 5);
+  w.play(at(298.5), n(B, 5), 3);
   w.play(at(299.75), n(B, 5), 2);
   // The blue C lands on the D#m windows (its major sixth) and, in the riff
   // section, on the A windows (its minor third, as the riff's own C does).
-  for (double b = 304; b < 360; b += 8) phrase(b, 5, chordAt(b) == Chord::DsMinor);
+  for (double b = 304; b < 360; b += 8) phrase(b, 3, chordAt(b) == Chord::DsMinor);
   // A roll out of the drop.
-  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 7);
+  for (double b : {357.0, 357.5, 358.0}) w.play(at(b), n(B, 5), 4);
   w.rest(at(360));
-  for (double b = 392; b < 552; b += 8) phrase(b, 5, chordAt(b) == Chord::AMajor);
+  for (double b = 392; b < 552; b += 8) phrase(b, 3, chordAt(b) == Chord::AMajor);
   // Into the full band at 440.
-  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 7);
+  for (double b : {438.75, 439.25}) w.play(at(b), n(A, 5), 4);
   return w.finish(at(552));
 }
 
@@ -803,10 +847,10 @@ constexpr Lane swishLane() {
   LaneWriter w(11, 1);
   const int kSwish = n(A, 4);
   for (double b = 201; b < 360; b += 1) {
-    w.play(at(b + 0.5), kSwish, 5);
+    w.play(at(b + 0.5), kSwish, 3);
     const int beatInBar = static_cast<int>(b - 168) % 4;
     const bool ghost = beatInBar == 1 || beatInBar == 3 || (b >= 296 && beatInBar == 0);
-    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 3);
+    if (ghost && b < 355) w.play(at(b + 0.75), kSwish, 2);
   }
   return w.finish(at(359.5));
 }
@@ -915,14 +959,15 @@ constexpr std::vector<Lane> bassLanes() {
     w.play(b, false);
     w.rest(b + length);
   };
-  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 248);
+  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 240);
   held(288, 7);
-  for (double b = 296; b < 360; b += 8) window(b, true);
+  // The third page: the bass drops its second phrases for fills.
+  for (double b = 296; b < 360; b += 8) window(b, true, b == 328 || b == 336);
   for (double b = 360; b < 392; b += 8) held(b, 2);
   // Under the riff's first bars, a phrase after each bar's kick.
   held(392.25, 2);
   held(400.25, 2);
-  for (double b = 408; b < 552; b += 8) window(b, true, b == 416 || b == 432 || b == 536);
+  for (double b = 408; b < 552; b += 8) window(b, true, b == 416 || b == 432 || b == 520);
   return w.finish(552);
 }
 
@@ -953,8 +998,8 @@ constexpr std::vector<Lane> padLanes() {
   {
     LaneWriter w(13, 0);
     const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 5}, {128, 10}, {136, 10},
-                             {144, 10}, {152, 7}, {160, 7}, {168, 22}, {474, 4}, {488, 4},
-                             {502, 4}, {516, 4}, {530, 4}, {544, 4}};
+                             {144, 10}, {152, 7}, {160, 7}, {168, 18}, {474, 4}, {488, 4},
+                             {502, 4}, {516, 4}, {530, 7}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
     w.rest(at(182));
     lanes.push_back(w.finish(at(557.5)));
@@ -974,7 +1019,7 @@ constexpr std::vector<Lane> padLanes() {
     LaneWriter w(13, 64);
     const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 6}, {128, 9}, {136, 16},
                              {144, 16}, {152, 7}, {360, 16}, {368, 14}, {376, 16}, {384, 14},
-                             {392, 7}, {400, 7}, {408, 7}, {544, 7}};
+                             {392, 7}, {400, 7}, {408, 7}, {544, 9}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
   }

@@ -5,10 +5,11 @@
 // starts, worlds and short names, the end beat, the instruments with names and
 // roles, the programs and passes by name, the grade's animated uniforms, the
 // text screen's uniform and pages, the scenes whose keys are given with the
-// show, and the song's sections the mix report measures. The tables the
-// engines play (content/graph.h, timeline_data.h, keys.cpp, instruments.h)
-// are checked against these rows at compile time, so a row
-// cannot drift from what plays.
+// show, the song's sections the mix report measures, and the names the keys
+// give the tracks in each world. The tables the engines play
+// (content/graph.h, timeline_data.h, keys.cpp, instruments.h) are checked
+// against these rows at compile time, so a row cannot drift from what plays;
+// the keys are packed through the names.
 #pragma once
 #include <cstdint>
 
@@ -206,5 +207,106 @@ static_assert(kFadeToBlackSlot >= 0 && kFadeToWhiteSlot >= 0 && kSlideSlot >= 0 
 // "mix(k,vec3(0),"; content/checks.cpp evaluates that expression from the
 // shader's text when the content compiles and holds it against this curve.
 constexpr float fadeToBlackShare(float x) { return 1 - (1 - x) * (1 - x); }
+
+// --- Track names ------------------------------------------------------------------
+// The names the keys (content/keys.cpp) give their tracks, per world. A track
+// animates a uniform the scene's programs read, stored by its StringTable
+// name (two letters), or the camera; one uniform may mean different things in
+// different worlds, so each world has its own names. The key packer
+// (content/timeline_data.h) maps a scene's names to the uniforms' slots.
+// A name is lowercase words and digits joined by '-'.
+struct TrackName {
+  uint32_t worlds;     // the worlds whose scenes may use the name: bit 1 << World
+  const char* name;
+  int32_t slot;        // StringTable slot of the uniform it animates (the camera's: its slots)
+  int32_t components;  // 3 for the camera's position and rotation, else 1
+};
+
+// A names table: a show's rows (the demo's below; a test's show may have its
+// own) and its StringTable, whose texts are the uniforms' stored names.
+struct TrackNames {
+  const TrackName* rows;
+  int32_t count;
+  const char* const* strings;
+};
+
+constexpr uint32_t worldBit(World w) { return 1u << static_cast<int>(w); }
+inline constexpr uint32_t kRing = worldBit(World::Ring), kTunnel = worldBit(World::Tunnel),
+                          kCity = worldBit(World::City), kEveryWorld = kRing | kTunnel | kCity;
+
+// clang-format off
+inline constexpr TrackName kTrackNameRows[] = {
+    // worlds      name              uniform                 what it animates
+    {kEveryWorld, "position",        kStrCameraPosition, 3},  // camera position x, y, z; y is up
+    {kEveryWorld, "rotation",        kStrCameraRotation, 3},  // camera pitch (up), yaw (0 looks along +z,
+                                                              // positive turns towards +x), roll; radians
+    {kEveryWorld, "fov",             kStrFieldOfView,    1},  // half the vertical opening angle, radians
+    {kEveryWorld, "fade-to-black",   slotOf("AC"), 1},        // grade: 1 is black
+    {kEveryWorld, "fade-to-white",   slotOf("AD"), 1},        // grade: a white haze, 1 is white
+    {kEveryWorld, "slide",           slotOf("AO"), 1},        // grade: vertical slide, screen heights
+    {kRing,       "window-glow",     slotOf("AT"), 1},        // the towers' window brightness
+    {kRing,       "craft-height",    slotOf("AP"), 1},        // height of the rising crafts, 0 hides them
+    {kTunnel,     "formation",       slotOf("AR"), 1},        // the crafts' formation, 0 none
+    {kTunnel,     "formation-z",     slotOf("AS"), 1},        // its position along z in craft units (a
+                                                              // quarter of a world unit); also its glow
+    {kTunnel,     "pipe-wave",       slotOf("AH"), 1},        // the pipes' wave, frequency and height
+    {kTunnel,     "lamp-flicker",    slotOf("AM"), 1},        // depth (up to 1) and speed of the flicker
+    {kTunnel,     "lamp-brightness", slotOf("AK"), 1},
+    {kCity,       "craft-z",         slotOf("AS"), 1},        // the craft pair's z; 0 shows the traffic instead
+    {kCity,       "craft-pitch",     slotOf("AR"), 1},        // the pair's pitch, radians
+    {kCity,       "craft-size",      slotOf("AP"), 1},        // the pair's size
+    {kCity,       "mood",            slotOf("AT"), 1},        // above 0 fades signs, lights and windows and
+                                                              // sinks the traffic; below 0 shears the buildings
+    {kCity,       "sign-speed",      slotOf("AK"), 1},        // speed of the signs' pattern
+    {kCity,       "crystals-page",   slotOf("AQ"), 1},        // above -1 the crystals grow; its integer part
+                                                              // is the text screen's page (0 or less: none)
+    {kCity,       "screen-height",   slotOf("AJ"), 1},        // the text screen's height and width
+    {kCity,       "screen-jitter",   slotOf("AG"), 1},        // its rows' jitter
+    {kCity,       "screen-flicker",  slotOf("AN"), 1},        // its block flicker; above 4 fades it out
+    {kCity,       "screen-split",    slotOf("AI"), 1},        // its red and blue split apart
+};
+// clang-format on
+inline constexpr TrackNames kTrackNames{kTrackNameRows, int32_t(sizeof kTrackNameRows / sizeof kTrackNameRows[0]),
+                                        StringTable.data()};
+
+constexpr bool sameText(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The row that names the track of `slot` in a scene of world w, or nullptr.
+constexpr const TrackName* trackNameRow(World w, int32_t slot, const TrackNames& names = kTrackNames) {
+  for (int i = 0; i < names.count; ++i)
+    if ((names.rows[i].worlds & worldBit(w)) != 0 && names.rows[i].slot == slot) return &names.rows[i];
+  return nullptr;
+}
+
+// The name of the track of `slot` in a scene of world w, as the keys write it
+// ("?" if the world has none).
+constexpr const char* trackName(World w, int32_t slot, const TrackNames& names = kTrackNames) {
+  const TrackName* row = trackNameRow(w, slot, names);
+  return row != nullptr ? row->name : "?";
+}
+
+// Within each world a name and a uniform appear once, and names are words of
+// lowercase letters and digits joined by single hyphens.
+constexpr bool trackNamesWellFormed(const TrackNames& names) {
+  for (int i = 0; i < names.count; ++i) {
+    const TrackName& a = names.rows[i];
+    if ((a.worlds & ~kEveryWorld) != 0 || a.worlds == 0 || a.slot < 0) return false;
+    const char* c = a.name;
+    if (!(*c >= 'a' && *c <= 'z')) return false;
+    for (; *c != 0; ++c) {
+      const bool word = (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9');
+      if (!word && !(*c == '-' && c[1] != 0 && c[1] != '-')) return false;
+    }
+    for (int j = i + 1; j < names.count; ++j) {
+      const TrackName& b = names.rows[j];
+      if ((a.worlds & b.worlds) != 0 && (sameText(a.name, b.name) || a.slot == b.slot)) return false;
+    }
+  }
+  return true;
+}
+static_assert(trackNamesWellFormed(kTrackNames), "one name per uniform and world, each a hyphenated lowercase word");
 
 }  // namespace showrecord

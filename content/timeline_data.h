@@ -10,16 +10,23 @@
 // Keys are authored as text (content/keys.cpp) and packed at compile time by
 // keys::packShow below. The authored form, one track per entry:
 //
-//   scene 1 tunnel                            scenes in order, 0 to 25, and the
-//                                             kind (ring, tunnel, city) that
-//                                             picks the scene's pass list
-//   AM  14: 1 (ease); 16.25: 2 (hold, ease)   uniform name, then its keys
-//   position  0: 0 | 0: 0 | 0: 0              components separated by '|'
+//   scene 1 tunnel                             scenes in order, 0 to 25, each
+//                                              with its world (ring, tunnel,
+//                                              city), which picks the scene's
+//                                              pass list and its track names
+//   lamp-flicker  14: 1 (ease); 16.25: 2 (hold, ease)
+//                                              track name, then its keys
+//   position  0: 0 | 0: 0 | 0: 0               components separated by '|'
 //
 // A key is `time: value` with optional flags `(ease)`, `(hold)` or
 // `(hold, ease)`; keys of one component are separated by ';' and sorted by
-// time. Track names are the uniform names (AC, AD, ...) and `position`,
-// `rotation`, `fov` for the camera. '#' starts a comment to the end of the line.
+// time. Tracks are written by the names the show record gives them in the
+// scene's world (showrecord::kTrackNames: `fade-to-black`, `window-glow`,
+// `craft-z`, ...); the packer stores the uniform each name animates. Only
+// names are read, not the uniforms' stored two-letter names, so a key text
+// means one thing in every world. An unknown name is refused with the
+// scene's world and a close name or the world's names.
+// '#' starts a comment to the end of the line.
 // Values and times are rounded to the nearest 7-significant-bit float (ties to
 // even); each key whose time or value changed by that is listed in the result.
 // Identical runs of keys are stored once, and a run may begin in the tail of
@@ -60,6 +67,9 @@ constexpr int kTrackCapacity = 320;
 constexpr int kSceneCapacity = 32;
 constexpr int kMaxChangedReports = 32;
 constexpr int kMaxKeysPerComponent = 64;
+constexpr int kMaxComponents = 4;
+constexpr int kMaxNumberDigits = 19;    // significant digits: 10^19 - 1 fits 64 bits
+constexpr int kMaxNumberDecimals = 27;  // digits after the point: 5^27 fits 64 bits
 
 // A key whose authored time or value is not a 7-significant-bit float.
 struct ChangedKey {
@@ -69,9 +79,16 @@ struct ChangedKey {
   float packedTime, packedValue;
 };
 
+constexpr int kErrorTextSize = 400;
+
 struct PackedShow {
   const char* error = nullptr;  // first authoring error, or nullptr
   int32_t errorLine = 0;
+  char errorText[kErrorTextSize] = {};  // the error as one line, with the name and the world it concerns
+  // When the error is a fixed limit reached: the figure the text asks for
+  // (at least) and the limit; 0 otherwise.
+  int32_t errorFigure = 0;
+  int32_t errorLimit = 0;
   int32_t keyCount = 0;
   uint32_t keys[kKeyCapacity] = {};
   int32_t authoredKeyCount = 0;  // keys before sharing
@@ -80,7 +97,8 @@ struct PackedShow {
   int32_t sceneCount = 0;
   int32_t sceneFirstTrack[kSceneCapacity] = {};
   int32_t sceneTrackCount[kSceneCapacity] = {};
-  int32_t scenePassList[kSceneCapacity] = {};  // pass-list offset by the scene's kind, -1 if none is named
+  int32_t scenePassList[kSceneCapacity] = {};  // pass-list offset of the scene's world
+  showrecord::World sceneWorld[kSceneCapacity] = {};  // the world its scene line names
   int32_t changedCount = 0;  // may exceed kMaxChangedReports; only the first are kept
   ChangedKey changed[kMaxChangedReports] = {};
 };
@@ -102,25 +120,13 @@ constexpr uint32_t packKey(float time, float value, bool hold, bool ease) {
   return v | (hold ? tracks::kHoldBit : 0u) | t | (ease ? tracks::kEaseBit : 0u);
 }
 
-// StringTable slot of a track name, or -1: the camera tracks by their names
-// in the key text, every other track by its uniform name in the StringTable.
-constexpr int32_t slotOfName(const char* s, int n) {
-  struct Entry { const char* name; int32_t slot; };
-  constexpr Entry kCamera[] = {
-      {"position", kStrCameraPosition}, {"rotation", kStrCameraRotation}, {"fov", kStrFieldOfView}};
-  for (const Entry& e : kCamera) {
-    int i = 0;
-    while (i < n && e.name[i] != 0 && e.name[i] == s[i]) ++i;
-    if (i == n && e.name[i] == 0) return e.slot;
-  }
-  return uniformSlot(s, n);
-}
-
 namespace detail {
 
 struct Parser {
   const char* p;
   int32_t line = 1;
+  int32_t numberDigits = 0;    // significant digits of the last number read
+  int32_t numberDecimals = 0;  // and its digits after the point
 
   constexpr void skipSpace() {
     for (;;) {
@@ -144,11 +150,13 @@ struct Parser {
   }
   static constexpr bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
   static constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-  // Length of the word at the cursor (after spaces), 0 if none.
+  // Length of the word at the cursor (after spaces), 0 if none: a letter, then
+  // letters, digits, '-' and '_'.
   constexpr int word() {
     skipSpace();
-    int n = 0;
-    while (isAlpha(p[n])) ++n;
+    if (!isAlpha(*p)) return 0;
+    int n = 1;
+    while (isAlpha(p[n]) || isDigit(p[n]) || p[n] == '-' || p[n] == '_') ++n;
     return n;
   }
   constexpr bool acceptWord(const char* w) {
@@ -159,13 +167,17 @@ struct Parser {
     p += n;
     return true;
   }
-  // A decimal [-]digits[.digits], m / 10^k with m the digits as an integer.
+  // A decimal [-]digits[.digits] of at most kMaxNumberDigits significant
+  // digits and kMaxNumberDecimals digits after the point (false for a longer
+  // one, with numberDigits or numberDecimals past its limit), m / 10^k with m the
+  // digits as an integer.
   // Every float is a binary fraction, so for a decimal that names one exactly
   // 5^k divides m and the value (m / 5^k) * 2^-k is formed without rounding.
   // Any other decimal cannot be a float: it is rounded (possibly twice) and
   // will be reported as changed by packing in any case.
   constexpr bool number(double& out) {
     skipSpace();
+    numberDigits = numberDecimals = 0;
     bool negative = false;
     if (*p == '-') {
       negative = true;
@@ -177,8 +189,8 @@ struct Parser {
     bool point = false;
     for (;; ++p) {
       if (isDigit(*p)) {
-        if (mantissa > (~uint64_t{0} - 9) / 10 || fraction == 27) return false;  // too many digits
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        if (numberDigits > 0 || *p != '0') ++numberDigits;
+        if (numberDigits <= kMaxNumberDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         if (point) ++fraction;
       } else if (*p == '.' && !point) {
         point = true;
@@ -186,6 +198,8 @@ struct Parser {
         break;
       }
     }
+    numberDecimals = fraction;
+    if (numberDigits > kMaxNumberDigits || fraction > kMaxNumberDecimals) return false;
     uint64_t five = 1;
     for (int i = 0; i < fraction; ++i) five *= 5;
     double power = 1.0;
@@ -202,19 +216,141 @@ struct Parser {
   }
 };
 
+// One line of text in a fixed buffer; what does not fit is cut.
+struct Line {
+  char* out;
+  int size;
+  int n = 0;
+  constexpr Line& add(const char* s, int len = -1) {
+    for (int i = 0; (len < 0 ? s[i] != 0 : i < len) && n < size - 1; ++i) out[n++] = s[i];
+    out[n] = 0;
+    return *this;
+  }
+};
+
+constexpr bool equal(const char* a, int n, const char* b) {
+  int i = 0;
+  while (i < n && b[i] != 0 && a[i] == b[i]) ++i;
+  return i == n && b[i] == 0;
+}
+
+constexpr int length(const char* s) {
+  int n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+// Edit distance (insertions, deletions, substitutions) of the n characters at
+// a and the text b, or 99 when either is longer than 40 characters.
+constexpr int editDistance(const char* a, int n, const char* b) {
+  constexpr int kMax = 40;
+  const int m = length(b);
+  if (n > kMax || m > kMax) return 99;
+  int row[kMax + 1] = {};
+  for (int j = 0; j <= m; ++j) row[j] = j;
+  for (int i = 1; i <= n; ++i) {
+    int diagonal = row[0];
+    row[0] = i;
+    for (int j = 1; j <= m; ++j) {
+      const int above = row[j];
+      const int replace = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = replace < above + 1 ? replace : above + 1;
+      if (row[j - 1] + 1 < row[j]) row[j] = row[j - 1] + 1;
+      diagonal = above;
+    }
+  }
+  return row[m];
+}
+
+// Whether the n characters at a occur in b.
+constexpr bool contains(const char* b, const char* a, int n) {
+  for (int i = 0; b[i] != 0; ++i) {
+    int k = 0;
+    while (k < n && b[i + k] != 0 && b[i + k] == a[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+// The reason an unknown track name is refused, written into `out`: the name,
+// the scene's world, and the name meant (the one whose uniform it is, or the
+// only close one) or else the world's names.
+constexpr void unknownName(char* out, int size, const char* s, int n, showrecord::World world,
+                           const showrecord::TrackNames& names) {
+  using showrecord::TrackName;
+  const uint32_t bit = showrecord::worldBit(world);
+  Line line{out, size};
+  line.add("unknown track `").add(s, n < 40 ? n : 40).add(n < 40 ? "`" : "...`").add(" for a ");
+  line.add(showrecord::worldName(world)).add(" scene");
+  // A name of another world.
+  for (int i = 0; i < names.count; ++i)
+    if ((names.rows[i].worlds & bit) == 0 && equal(s, n, names.rows[i].name)) {
+      for (int w = 0; w < 3; ++w)
+        if ((names.rows[i].worlds & showrecord::worldBit(showrecord::World(w))) != 0) {
+          line.add(" (a ").add(showrecord::worldName(showrecord::World(w))).add(" track)");
+          break;
+        }
+      break;
+    }
+  // The stored uniform name of one of this world's tracks.
+  const TrackName* meant = nullptr;
+  for (int i = 0; i < names.count; ++i)
+    if ((names.rows[i].worlds & bit) != 0 && equal(s, n, names.strings[names.rows[i].slot])) meant = &names.rows[i];
+  if (meant != nullptr) {
+    line.add("; tracks are written by name: in a ").add(showrecord::worldName(world)).add(" scene `");
+    line.add(s, n).add("` is `").add(meant->name).add("`");
+    return;
+  }
+  // The only name of this world within two edits, or the only one holding the text.
+  int close = 0, holding = 0;
+  const TrackName* nearest = nullptr;
+  const TrackName* holder = nullptr;
+  for (int i = 0; i < names.count; ++i) {
+    const TrackName& row = names.rows[i];
+    if ((row.worlds & bit) == 0) continue;
+    if (editDistance(s, n, row.name) <= 2) ++close, nearest = &row;
+    if (n >= 3 && contains(row.name, s, n)) ++holding, holder = &row;
+  }
+  meant = close == 1 ? nearest : close == 0 && holding == 1 ? holder : nullptr;
+  if (meant != nullptr) {
+    line.add("; did you mean `").add(meant->name).add("`?");
+    return;
+  }
+  line.add("; its tracks are ");
+  bool first = true;
+  for (int i = 0; i < names.count; ++i)
+    if ((names.rows[i].worlds & bit) != 0) {
+      line.add(first ? "" : ", ").add(names.rows[i].name);
+      first = false;
+    }
+}
+
 }  // namespace detail
 
 // Packs the authored text. On an error the result names it and its line and
-// the tables are incomplete.
-constexpr PackedShow packShow(const char* text) {
+// the tables are incomplete. Track names are looked up in `names`: the show
+// record's, or a test show's own.
+constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& names = showrecord::kTrackNames) {
   PackedShow r;
   detail::Parser in{text};
-  // Records the first error at the given line (default: the cursor's line).
-  auto fail = [&](const char* what, int32_t line = 0) {
+  // Records the first error at the given line (default: the cursor's line),
+  // with the figure and the limit when a fixed limit is reached.
+  auto fail = [&](const char* what, int32_t line = 0, int32_t figure = 0, int32_t limit = 0) {
     if (r.error == nullptr) {
       r.error = what;
       r.errorLine = line != 0 ? line : in.line;
+      if (r.errorText[0] == 0) detail::Line{r.errorText, kErrorTextSize}.add(what);
+      r.errorFigure = figure;
+      r.errorLimit = limit;
     }
+  };
+  // A number that could not be read: too long, or not a number at all.
+  auto failNumber = [&](const char* what) {
+    if (in.numberDigits > kMaxNumberDigits)
+      return fail("too many significant digits in a number", 0, in.numberDigits, kMaxNumberDigits);
+    if (in.numberDecimals > kMaxNumberDecimals)
+      return fail("too many digits after the point in a number", 0, in.numberDecimals, kMaxNumberDecimals);
+    fail(what);
   };
 
   int32_t scene = -1;
@@ -227,29 +363,43 @@ constexpr PackedShow packShow(const char* text) {
       if (scene >= 0 && r.sceneTrackCount[scene] == 0) return fail("a scene without tracks", sceneLine), r;
       sceneLine = in.line;
       double n = 0;
-      if (!in.number(n) || n != scene + 1) return fail("scenes must be numbered 0, 1, 2, ... in order"), r;
-      if (++scene >= kSceneCapacity) return fail("too many scenes"), r;
+      if (!in.number(n)) return failNumber("scenes must be numbered 0, 1, 2, ... in order"), r;
+      if (n != scene + 1) return fail("scenes must be numbered 0, 1, 2, ... in order"), r;
+      if (++scene >= kSceneCapacity) return fail("too many scenes", 0, scene + 1, kSceneCapacity), r;
       r.sceneCount = scene + 1;
       r.sceneFirstTrack[scene] = r.trackCount;
-      r.scenePassList[scene] = in.acceptWord("ring")     ? kRingList
-                               : in.acceptWord("tunnel") ? kTunnelList
-                               : in.acceptWord("city")   ? kCityList
-                                                         : -1;
+      r.scenePassList[scene] = -1;
+      for (int w = 0; w < 3; ++w) {
+        const showrecord::World world = static_cast<showrecord::World>(w);
+        if (!in.acceptWord(showrecord::worldName(world))) continue;
+        r.sceneWorld[scene] = world;
+        r.scenePassList[scene] = showrecord::passListOf(world);
+        break;
+      }
+      if (r.scenePassList[scene] < 0) return fail("a scene line names its world: ring, tunnel or city", sceneLine), r;
       continue;
     }
 
     const int n = in.word();
     const int32_t trackLine = in.line;
-    const int32_t slot = slotOfName(in.p, n);
-    if (slot < 0) return fail("expected `scene` or a track name"), r;
+    if (n == 0) return fail("expected `scene` or a track name"), r;
     if (scene < 0) return fail("a track before the first `scene`"), r;
-    if (r.trackCount >= kTrackCapacity) return fail("too many tracks"), r;
+    const showrecord::World world = r.sceneWorld[scene];
+    const showrecord::TrackName* name = nullptr;
+    for (int i = 0; i < names.count && name == nullptr; ++i)
+      if ((names.rows[i].worlds & showrecord::worldBit(world)) != 0 && detail::equal(in.p, n, names.rows[i].name))
+        name = &names.rows[i];
+    if (name == nullptr) {
+      detail::unknownName(r.errorText, kErrorTextSize, in.p, n, world, names);
+      return fail("unknown track name"), r;
+    }
+    if (r.trackCount >= kTrackCapacity) return fail("too many tracks", 0, r.trackCount + 1, kTrackCapacity), r;
     in.p += n;
 
     Track& track = r.tracks[r.trackCount];
-    track.uniformSlot = slot;
+    track.uniformSlot = name->slot;
     for (int c = 0;; ++c) {
-      if (c == 4) return fail("more than four components"), r;
+      if (c == kMaxComponents) return fail("too many components in a track", 0, c + 1, kMaxComponents), r;
       // One component: collect and pack its keys, then share or append them.
       uint32_t run[kMaxKeysPerComponent] = {};
       int len = 0;
@@ -257,9 +407,9 @@ constexpr PackedShow packShow(const char* text) {
         double time = 0, value = 0;
         in.skipSpace();
         const int32_t keyLine = in.line;
-        if (!in.number(time)) return fail("expected a key time"), r;
+        if (!in.number(time)) return failNumber("expected a key time"), r;
         if (!in.accept(':')) return fail("expected ':' after a key time"), r;
-        if (!in.number(value)) return fail("expected a key value"), r;
+        if (!in.number(value)) return failNumber("expected a key value"), r;
         bool hold = false, ease = false;
         if (in.accept('(')) {
           do {
@@ -269,7 +419,8 @@ constexpr PackedShow packShow(const char* text) {
           } while (in.accept(','));
           if (!in.accept(')')) return fail("expected ')' after key flags"), r;
         }
-        if (len == kMaxKeysPerComponent) return fail("more than 64 keys in one component"), r;
+        if (len == kMaxKeysPerComponent)
+          return fail("too many keys in one component", keyLine, len + 1, kMaxKeysPerComponent), r;
         const float pt = roundTo7Bits(time), pv = roundTo7Bits(value);
         if (static_cast<double>(pt) != time || static_cast<double>(pv) != value) {
           if (r.changedCount < kMaxChangedReports)
@@ -296,7 +447,8 @@ constexpr PackedShow packShow(const char* text) {
           while (i < overlap && r.keys[r.keyCount - overlap + i] == run[i]) ++i;
           if (i == overlap) break;
         }
-        if (r.keyCount - overlap + len > kKeyCapacity) return fail("key table full"), r;
+        if (r.keyCount - overlap + len > kKeyCapacity)
+          return fail("too many keys for the key table", trackLine, r.keyCount - overlap + len, kKeyCapacity), r;
         first = r.keyCount - overlap;
         for (int i = overlap; i < len; ++i) r.keys[r.keyCount++] = run[i];
       }
@@ -306,13 +458,14 @@ constexpr PackedShow packShow(const char* text) {
       if (!in.accept('|')) break;
     }
 
-    const int32_t want = slot == kStrCameraPosition || slot == kStrCameraRotation ? 3 : 1;
-    if (track.componentCount != want)
-      return fail(want == 3 ? "position and rotation have three components" : "this track has one component",
-                  trackLine),
-             r;
+    if (track.componentCount != name->components) {
+      detail::Line{r.errorText, kErrorTextSize}
+          .add("`").add(name->name).add(name->components == 3 ? "` has three components" : "` has one component");
+      return fail(name->components == 3 ? "the track has three components" : "the track has one component", trackLine), r;
+    }
     ++r.trackCount;
-    if (++r.sceneTrackCount[scene] > showdata::kMaxTracksPerScene) return fail("more than 16 tracks in a scene", trackLine), r;
+    if (++r.sceneTrackCount[scene] > showdata::kMaxTracksPerScene)
+      return fail("too many tracks in a scene", trackLine, r.sceneTrackCount[scene], showdata::kMaxTracksPerScene), r;
   }
   if (r.error == nullptr && scene >= 0 && r.sceneTrackCount[scene] == 0) fail("a scene without tracks", sceneLine);
   return r;

@@ -1,6 +1,7 @@
 // threads_std.cpp: the render's worker threads on the C++ standard library
 // (the Linux programs). DEMO_THREADS=N sets the default thread count; without
 // it every hardware thread is used.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -11,23 +12,25 @@ namespace synth {
 
 struct WorkerThread {
   std::thread thread;
-  bool inUse;
+  std::atomic<bool> taken{false};  // by a started worker, until it is joined
 };
 
 namespace {
 WorkerThread Workers[kMaxWorkerThreads];
 }
 
-// A free record; the thread itself is what the system allocates.
+// A free record, taken before its thread starts; the thread itself is what
+// the system allocates.
 WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
   for (WorkerThread& worker : Workers) {
-    if (worker.inUse) continue;
+    bool free = false;
+    if (!worker.taken.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
     try {
       worker.thread = std::thread(run, argument);
     } catch (...) {
+      worker.taken.store(false, std::memory_order_release);
       return nullptr;
     }
-    worker.inUse = true;
     return &worker;
   }
   return nullptr;
@@ -35,7 +38,7 @@ WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
 
 void joinWorkerThread(WorkerThread* worker) {
   worker->thread.join();
-  worker->inUse = false;
+  worker->taken.store(false, std::memory_order_release);
 }
 
 int defaultWorkerCount() {

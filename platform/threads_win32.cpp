@@ -8,6 +8,7 @@
 namespace synth {
 
 struct WorkerThread {
+  volatile LONG taken;  // 1 from before its thread starts until it is joined
   HANDLE handle;
   void (*run)(void*);
   void* argument;
@@ -15,7 +16,7 @@ struct WorkerThread {
 
 namespace {
 
-WorkerThread Workers[kMaxWorkerThreads];  // handle nullptr: free
+WorkerThread Workers[kMaxWorkerThreads];
 
 DWORD WINAPI threadEntry(LPVOID parameter) {
   const WorkerThread* worker = static_cast<const WorkerThread*>(parameter);
@@ -25,13 +26,17 @@ DWORD WINAPI threadEntry(LPVOID parameter) {
 
 }  // namespace
 
+// A free record, taken (a locked exchange, a full barrier) before its
+// thread starts.
 WorkerThread* startWorkerThread(void (*run)(void*), void* argument) {
   for (WorkerThread& worker : Workers) {
-    if (worker.handle != nullptr) continue;
+    if (InterlockedCompareExchange(&worker.taken, 1, 0) != 0) continue;
     worker.run = run;
     worker.argument = argument;
     worker.handle = CreateThread(nullptr, 0, &threadEntry, &worker, 0, nullptr);
-    return worker.handle != nullptr ? &worker : nullptr;
+    if (worker.handle != nullptr) return &worker;
+    InterlockedExchange(&worker.taken, 0);
+    return nullptr;
   }
   return nullptr;
 }
@@ -40,6 +45,7 @@ void joinWorkerThread(WorkerThread* worker) {
   WaitForSingleObject(worker->handle, INFINITE);
   CloseHandle(worker->handle);
   worker->handle = nullptr;
+  InterlockedExchange(&worker->taken, 0);
 }
 
 int defaultWorkerCount() {

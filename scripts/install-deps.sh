@@ -16,6 +16,7 @@ packages=(
   ffmpeg sox tesseract-ocr tesseract-ocr-eng
   python3-numpy python3-pil
   clang-tidy cppcheck clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()

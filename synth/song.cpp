@@ -45,10 +45,11 @@ void loadSong(const SongData& song) {
   State = initialState(song);
 }
 
-void resetSynth() {
-  std::memset(OutputBuffer, 0, sizeof OutputBuffer);
-  std::memset(DryMix, 0, sizeof DryMix);
-  std::memset(WetMix, 0, sizeof WetMix);
+void resetSynth(int frames) {
+  const size_t samples = 2 * static_cast<size_t>(frames);
+  std::memset(OutputBuffer, 0, samples * sizeof OutputBuffer[0]);
+  std::memset(DryMix, 0, samples * sizeof DryMix[0]);
+  std::memset(WetMix, 0, samples * sizeof WetMix[0]);
   std::memset(NoteSlots, 0, sizeof NoteSlots);
   std::memset(CombLine, 0, sizeof CombLine);
   std::memset(PartialTable, 0, sizeof PartialTable);

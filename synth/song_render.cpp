@@ -43,11 +43,6 @@ constexpr int kMaxChunks = (kSongFrames + kChunkFrames - 1) / kChunkFrames;
 // A group per instrument at most: a voices and a notes step each, and the conversion.
 constexpr int kMaxSteps = 2 * kInstrumentCount + 1;
 
-int ThreadSetting = 0;
-SongObserver Observer = nullptr;
-void* ObserverContext = nullptr;
-VoiceScratch Scratch[kMaxSongThreads];
-
 // The envelope ramps (r, a) of one instrument and envelope length at every
 // tick of a note: states[2j], states[2j + 1] at frame 1890 j.
 struct Ramp {
@@ -95,33 +90,112 @@ struct Step {
   std::atomic<bool> voiceDone[kMaxSongPitches];  // Voices: per voice
 };
 
-// The plan of the score and the task lists: static, sized by the limits in
-// synth.h, rebuilt by each render.
-InstrumentPlan Plans[kInstrumentCount];
-int PlanPitches[kMaxSongPitches];
-PlannedNote PlanNotes[kMaxSongNotes];
-Ramp Ramps[kMaxSongRamps];
-double RampStates[kMaxRampDoubles];
-int RampCount = 0, RampDoublesUsed = 0;
-Voice Voices[kMaxSongPitches];
-Note Notes[kMaxSongNotes];
-Group Groups[kInstrumentCount];
-int GroupCount = 0;
-Step Steps[kMaxSteps];
-int StepCount = 0;
-SongPlanSize Needs;  // of the last plan, beyond the limits too
+// The song render: its settings, the plan of the score and the task lists
+// (sized by the limits in synth.h, rebuilt by each render), its progress, and
+// the worker threads it starts and joins.
+class Render {
+ public:
+  void setThreads(int threads) { threadSetting_ = threads; }
+  int threads() const {
+    const int n = threadSetting_ > 0 ? threadSetting_ : defaultWorkerCount();
+    return std::clamp(n, 1, kMaxSongThreads);
+  }
+  void setObserver(SongObserver observer, void* context) {
+    observer_ = observer;
+    observerContext_ = context;
+  }
+  // What a render of the song at State's cursors needs of the limits (State
+  // is left as it was).
+  SongPlanSize planSize();
 
-// Plans every instrument from State's cursors into Plans; with a stem, the
+  // Plans the render of the first `frames` frames with `stem` alone (or all)
+  // on `threads` threads.
+  void prepare(int frames, int stem, int threads);
+  // The render on the calling thread and threads - 1 workers it starts and
+  // joins.
+  void run();
+  // The render in the background: every thread started here, the one that
+  // leads it too (or, with none to spare, the whole render here); finished()
+  // once the song is done; join() waits for them all. Start and join on the
+  // same thread.
+  void start();
+  bool finished() const { return finished_.load(std::memory_order_acquire); }
+  void join();
+
+ private:
+  static void workerEntry(void* argument);
+  void startWorker(int thread);
+  void lead();
+  void work(int thread);
+  bool runOne(int limit, int& cursor, int thread);
+  void runTask(Step& step, int task, int thread);
+  bool stepMayStart(int index) const;
+  static int readyChunks(const Step& voices);
+  void awaitInput(int frames);
+  void reverb();
+  void addStep(StepKind kind, const Group* group, int channel, bool both, bool copy);
+  void planScore(int stem);
+  const Ramp* rampFor(const Instrument* in, int envelopeFrames);
+  void buildGroups(int chunks);
+  void observe(SongPhase phase, float fraction) const {
+    if (observer_) observer_(phase, fraction, observerContext_);
+  }
+  int chunkEnd(int chunk) const { return std::min(frames_, (chunk + 1) * kChunkFrames); }
+
+  struct WorkerArgument {
+    Render* render;
+    int thread;
+  };
+
+  int frames_ = 0, stem_ = -1, threads_ = 1;
+  KernelLevel level_ = KernelLevel::Reference;
+  bool reference_ = false;   // literal kernels: the reverb hears DryMix as it stands, in full
+  bool withReverb_ = false;  // some instrument of 0-5 sounds
+  int chunks_ = 0;
+  int firstDryStep_ = 0;   // the first step after the reverb's input is complete
+  int inputStep_ = 0;      // the notes step the first pass follows
+  int voicesBefore_ = 0;   // voice tasks before the reverb
+  int mainCursor_ = 0;
+  int heardChunks_ = 0;    // chunks the first pass knows to be done
+  std::atomic<int> reverbPass_{0};      // the pass under way (kCombCount when done)
+  std::atomic<int> lastPassFrames_{0};  // frames of the last pass done
+  std::atomic<bool> finished_{true};
+  WorkerArgument arguments_[kMaxSongThreads];
+  WorkerThread* workers_[kMaxSongThreads];
+  int workerCount_ = 0;
+
+  int threadSetting_ = 0;
+  SongObserver observer_ = nullptr;
+  void* observerContext_ = nullptr;
+  VoiceScratch scratch_[kMaxSongThreads];
+  InstrumentPlan plans_[kInstrumentCount];
+  int planPitches_[kMaxSongPitches];
+  PlannedNote planNotes_[kMaxSongNotes];
+  Ramp ramps_[kMaxSongRamps];
+  double rampStates_[kMaxRampDoubles];
+  int rampCount_ = 0, rampDoublesUsed_ = 0;
+  Voice voices_[kMaxSongPitches];
+  Note notes_[kMaxSongNotes];
+  Group groups_[kInstrumentCount];
+  int groupCount_ = 0;
+  Step steps_[kMaxSteps];
+  int stepCount_ = 0;
+  SongPlanSize needs_;  // of the last plan, beyond the limits too
+};
+
+
+
+// Plans every instrument from State's cursors into plans_; with a stem, the
 // other instruments plan empty.
-void planScore(int stem) {
-  Needs = {};
+void Render::planScore(int stem) {
+  needs_ = {};
   int pitches = 0, notes = 0;
   for (int k = 0; k < kInstrumentCount; ++k) {
-    InstrumentPlan& plan = Plans[k];
+    InstrumentPlan& plan = plans_[k];
     const int pitchRoom = kMaxSongPitches - pitches, noteRoom = kMaxSongNotes - notes;
-    planInstrument(plan, PlanPitches + pitches, pitchRoom, PlanNotes + notes, noteRoom);
-    Needs.pitches += plan.pitchCount;
-    Needs.notes += plan.noteCount;
+    planInstrument(plan, planPitches_ + pitches, pitchRoom, planNotes_ + notes, noteRoom);
+    needs_.pitches += plan.pitchCount;
+    needs_.notes += plan.noteCount;
     plan.pitchCount = std::min(plan.pitchCount, pitchRoom);
     plan.noteCount = std::min(plan.noteCount, noteRoom);
     if (stem >= 0 && k != stem) plan.pitchCount = plan.noteCount = 0;
@@ -132,16 +206,16 @@ void planScore(int stem) {
 
 // The ramps of (instrument, envelope length), made on first use: the literal
 // sums r += release, a += attack, kept at every tick. nullptr beyond the limits.
-const Ramp* rampFor(const Instrument* in, int envelopeFrames) {
-  for (int r = 0; r < RampCount; ++r)
-    if (Ramps[r].instrument == in && Ramps[r].envelopeFrames == envelopeFrames) return &Ramps[r];
+const Ramp* Render::rampFor(const Instrument* in, int envelopeFrames) {
+  for (int r = 0; r < rampCount_; ++r)
+    if (ramps_[r].instrument == in && ramps_[r].envelopeFrames == envelopeFrames) return &ramps_[r];
   const int doubles = 2 * (in->noteFrames / kFramesPerTick + 1);
-  ++Needs.ramps;
-  Needs.rampDoubles += doubles;
-  if (RampCount == kMaxSongRamps || RampDoublesUsed + doubles > kMaxRampDoubles) return nullptr;
-  Ramp& ramp = Ramps[RampCount++];
-  ramp = {in, envelopeFrames, RampStates + RampDoublesUsed};
-  RampDoublesUsed += doubles;
+  ++needs_.ramps;
+  needs_.rampDoubles += doubles;
+  if (rampCount_ == kMaxSongRamps || rampDoublesUsed_ + doubles > kMaxRampDoubles) return nullptr;
+  Ramp& ramp = ramps_[rampCount_++];
+  ramp = {in, envelopeFrames, rampStates_ + rampDoublesUsed_};
+  rampDoublesUsed_ += doubles;
   const double release = in->releaseSlope, attack = in->attackSlope;
   double r = State.unitPair[0] - static_cast<double>(envelopeFrames) * release, a = 0.0;
   for (int t = 0; t <= in->noteFrames; ++t) {
@@ -175,33 +249,33 @@ bool voiceBefore(const Voice& a, const Voice& b, long long big) {
 // mixing the two sides of the reverb; their voices and notes. A voice none
 // of whose notes starts within the first `chunks` chunks is never mixed and
 // is left out.
-void buildGroups(int chunks) {
-  GroupCount = 0;
-  RampCount = 0;
-  RampDoublesUsed = 0;
+void Render::buildGroups(int chunks) {
+  groupCount_ = 0;
+  rampCount_ = 0;
+  rampDoublesUsed_ = 0;
   for (int side = 0; side < 2; ++side) {
     const int first = side == 0 ? 0 : kReverbInstruments, end = side == 0 ? kReverbInstruments : kInstrumentCount;
     int groupStart = first;
     size_t used = 0;
     for (int k = first; k < end; ++k) {
-      const size_t need = static_cast<size_t>(Plans[k].pitchCount) * static_cast<size_t>(Plans[k].instrument->noteFrames);
+      const size_t need = static_cast<size_t>(plans_[k].pitchCount) * static_cast<size_t>(plans_[k].instrument->noteFrames);
       if (used + need > kSlotCapacity && k > groupStart) {
-        Groups[GroupCount++] = {groupStart, k, nullptr, 0, nullptr, 0};
+        groups_[groupCount_++] = {groupStart, k, nullptr, 0, nullptr, 0};
         groupStart = k;
         used = 0;
       }
       used += need;
     }
-    Groups[GroupCount++] = {groupStart, end, nullptr, 0, nullptr, 0};
+    groups_[groupCount_++] = {groupStart, end, nullptr, 0, nullptr, 0};
   }
   int voices = 0, notes = 0;
-  for (int g = 0; g < GroupCount; ++g) {
-    Group& group = Groups[g];
-    group.voices = Voices + voices;
-    group.notes = Notes + notes;
+  for (int g = 0; g < groupCount_; ++g) {
+    Group& group = groups_[g];
+    group.voices = voices_ + voices;
+    group.notes = notes_ + notes;
     size_t offset = 0;
     for (int k = group.first; k < group.end; ++k) {
-      const InstrumentPlan& plan = Plans[k];
+      const InstrumentPlan& plan = plans_[k];
       const Instrument* in = plan.instrument;
       Voice* instrumentVoices = group.voices + group.voiceCount;
       for (int slot = 0; slot < plan.pitchCount; ++slot)
@@ -309,53 +383,18 @@ void mixChunk(const Group& group, int from, int to, int channel, bool both, bool
   }
 }
 
-class Render {
- public:
-  // Plans the render of the first `frames` frames with `stem` alone (or all)
-  // on `threads` threads.
-  void prepare(int frames, int stem, int threads);
-  void run();
-
- private:
-  static void workerEntry(void* argument);
-  void work(int thread);
-  bool runOne(int limit, int& cursor, int thread);
-  void runTask(Step& step, int task, int thread);
-  bool stepMayStart(int index) const;
-  static int readyChunks(const Step& voices);
-  void awaitInput(int frames);
-  void reverb();
-  void addStep(StepKind kind, const Group* group, int channel, bool both, bool copy);
-  void observe(SongPhase phase, float fraction) const {
-    if (Observer) Observer(phase, fraction, ObserverContext);
-  }
-  int chunkEnd(int chunk) const { return std::min(frames_, (chunk + 1) * kChunkFrames); }
-
-  struct WorkerArgument {
-    Render* render;
-    int thread;
-  };
-
-  int frames_ = 0, stem_ = -1, threads_ = 1;
-  KernelLevel level_ = KernelLevel::Reference;
-  bool reference_ = false;   // literal kernels: the reverb hears DryMix as it stands, in full
-  bool withReverb_ = false;  // some instrument of 0-5 sounds
-  int chunks_ = 0;
-  int firstDryStep_ = 0;   // the first step after the reverb's input is complete
-  int inputStep_ = 0;      // the notes step the first pass follows
-  int voicesBefore_ = 0;   // voice tasks before the reverb
-  int mainCursor_ = 0;
-  int heardChunks_ = 0;    // chunks the first pass knows to be done
-  std::atomic<int> reverbPass_{0};      // the pass under way (kCombCount when done)
-  std::atomic<int> lastPassFrames_{0};  // frames of the last pass done
-  WorkerArgument arguments_[kMaxSongThreads];
-  WorkerThread* workers_[kMaxSongThreads];
-};
+SongPlanSize Render::planSize() {
+  const SynthState saved = State;
+  planScore(-1);
+  buildGroups(kMaxChunks);
+  State = saved;
+  return needs_;
+}
 
 Render TheRender;
 
 void Render::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
-  Step& step = Steps[StepCount++];
+  Step& step = steps_[stepCount_++];
   step.clear = false;
   step.kind = kind;
   step.group = group;
@@ -395,16 +434,16 @@ void Render::prepare(int frames, int stem, int threads) {
   planScore(stem_);
   buildGroups(chunks_);
 
-  StepCount = 0;
+  stepCount_ = 0;
   bool copied = false;
-  for (int g = 0; g < GroupCount; ++g) {
-    const bool dry = Groups[g].first >= kReverbInstruments;
-    if (dry && !copied) firstDryStep_ = StepCount;
-    addStep(StepKind::Voices, &Groups[g], 0, false, false);
-    if (!dry) voicesBefore_ += Groups[g].voiceCount;
-    if (!dry) inputStep_ = StepCount;
-    addStep(StepKind::Notes, &Groups[g], dry ? 1 : 0, !dry && reference_, dry && !copied);
-    Steps[StepCount - 1].clear = g == 0;
+  for (int g = 0; g < groupCount_; ++g) {
+    const bool dry = groups_[g].first >= kReverbInstruments;
+    if (dry && !copied) firstDryStep_ = stepCount_;
+    addStep(StepKind::Voices, &groups_[g], 0, false, false);
+    if (!dry) voicesBefore_ += groups_[g].voiceCount;
+    if (!dry) inputStep_ = stepCount_;
+    addStep(StepKind::Notes, &groups_[g], dry ? 1 : 0, !dry && reference_, dry && !copied);
+    steps_[stepCount_ - 1].clear = g == 0;
     copied = copied || dry;
   }
   addStep(StepKind::Convert, nullptr, 0, false, false);
@@ -413,13 +452,13 @@ void Render::prepare(int frames, int stem, int threads) {
 bool Render::stepMayStart(int index) const {
   // Every step before must be done; a notes step follows its voices chunk
   // by chunk (runOne).
-  const int last = Steps[index].kind == StepKind::Notes ? index - 1 : index;
+  const int last = steps_[index].kind == StepKind::Notes ? index - 1 : index;
   for (int b = 0; b < last; ++b)
-    if (Steps[b].done.load(std::memory_order_acquire) < Steps[b].count) return false;
+    if (steps_[b].done.load(std::memory_order_acquire) < steps_[b].count) return false;
   // The literal reverb hears the right channel too: the dry instruments wait for it.
   if (reference_ && index >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount) return false;
   // The conversion starts with the last pass.
-  if (Steps[index].kind == StepKind::Convert && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1)
+  if (steps_[index].kind == StepKind::Convert && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1)
     return false;
   return true;
 }
@@ -427,7 +466,7 @@ bool Render::stepMayStart(int index) const {
 // Takes and runs one task of steps [cursor, limit); false if none may start now.
 bool Render::runOne(int limit, int& cursor, int thread) {
   while (cursor < limit) {
-    Step& step = Steps[cursor];
+    Step& step = steps_[cursor];
     if (step.next.load(std::memory_order_relaxed) >= step.count) {
       ++cursor;
       continue;
@@ -438,7 +477,7 @@ bool Render::runOne(int limit, int& cursor, int thread) {
       // A chunk's notes wait for the voices they sound (the step before).
       task = step.next.load(std::memory_order_relaxed);
       if (task >= step.count) continue;
-      if (task >= readyChunks(Steps[cursor - 1])) return false;
+      if (task >= readyChunks(steps_[cursor - 1])) return false;
       if (!step.next.compare_exchange_strong(task, task + 1)) continue;
     } else {
       task = step.next.fetch_add(1);
@@ -457,7 +496,7 @@ void Render::runTask(Step& step, int task, int thread) {
   switch (step.kind) {
     case StepKind::Voices: {
       const Voice& v = step.group->voices[task];
-      renderVoiceMono(v.pitch, *v.instrument, v.out, level_, Scratch[thread]);
+      renderVoiceMono(v.pitch, *v.instrument, v.out, level_, scratch_[thread]);
       step.voiceDone[task].store(true, std::memory_order_release);
       break;
     }
@@ -485,15 +524,16 @@ void Render::runTask(Step& step, int task, int thread) {
 
 void Render::workerEntry(void* argument) {
   const WorkerArgument* a = static_cast<const WorkerArgument*>(argument);
-  a->render->work(a->thread);
+  if (a->thread == 0) a->render->lead();
+  else a->render->work(a->thread);
 }
 
 void Render::work(int thread) {
   setFpuDefaultState();
   int cursor = 0;
   for (;;) {
-    if (runOne(StepCount, cursor, thread)) continue;
-    if (cursor >= StepCount) return;
+    if (runOne(stepCount_, cursor, thread)) continue;
+    if (cursor >= stepCount_) return;
     // Past the dry instruments, the conversion waits for the last pass: far off.
     if (cursor >= firstDryStep_ && reverbPass_.load(std::memory_order_acquire) < kCombCount - 1) napThread();
     else relaxThread();
@@ -503,7 +543,7 @@ void Render::work(int thread) {
 // The first pass is about to hear frames [0, frames): helps with the steps
 // before it until their chunks are done.
 void Render::awaitInput(int frames) {
-  const Step& input = Steps[inputStep_];
+  const Step& input = steps_[inputStep_];
   const int needed = (frames + kChunkFrames - 1) / kChunkFrames;
   while (heardChunks_ < needed) {
     if (input.chunkDone[heardChunks_].load(std::memory_order_acquire)) {
@@ -553,30 +593,49 @@ void Render::reverb() {
   observe(SongPhase::Reverb, 1.0f);
 }
 
-void Render::run() {
-  int workers = 0;
-  for (int t = 1; t < threads_; ++t) {
-    arguments_[t] = {this, t};
-    if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[t])) workers_[workers++] = w;
-  }
+void Render::startWorker(int thread) {
+  arguments_[thread] = {this, thread};
+  if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[thread])) workers_[workerCount_++] = w;
+  else if (thread == 0) lead();  // no thread to lead it: the rest of the render here
+}
 
+void Render::join() {
+  for (int w = 0; w < workerCount_; ++w) joinWorkerThread(workers_[w]);
+  workerCount_ = 0;
+}
+
+void Render::run() {
+  finished_.store(false, std::memory_order_relaxed);
+  for (int t = 1; t < threads_; ++t) startWorker(t);
+  lead();
+  join();
+}
+
+void Render::start() {
+  finished_.store(false, std::memory_order_relaxed);
+  for (int t = 1; t < threads_; ++t) startWorker(t);
+  startWorker(0);
+}
+
+void Render::lead() {
+  setFpuDefaultState();
   // The voices of instruments 0-5, then the reverb, which helps with the rest
   // of its input as it needs it.
   observe(SongPhase::Instruments, 0.0f);
   auto voicesDone = [&] {
     int done = 0;
     for (int s = 0; s < firstDryStep_; ++s)
-      if (Steps[s].kind == StepKind::Voices) done += Steps[s].done.load(std::memory_order_relaxed);
+      if (steps_[s].kind == StepKind::Voices) done += steps_[s].done.load(std::memory_order_relaxed);
     return done;
   };
-  while (mainCursor_ < inputStep_ && Steps[mainCursor_].kind == StepKind::Voices &&
+  while (mainCursor_ < inputStep_ && steps_[mainCursor_].kind == StepKind::Voices &&
          runOne(mainCursor_ + 1, mainCursor_, 0)) {
     if (voicesBefore_ > 0) observe(SongPhase::Instruments, static_cast<float>(voicesDone()) / voicesBefore_);
   }
   reverb();
 
   // What is left: instruments 6-13 and the conversion.
-  const Step& convert = Steps[StepCount - 1];
+  const Step& convert = steps_[stepCount_ - 1];
   int seen = -1;
   for (;;) {
     const int converted = convert.done.load(std::memory_order_acquire);
@@ -584,22 +643,19 @@ void Render::run() {
       seen = converted;
       observe(SongPhase::Output, chunks_ > 0 ? static_cast<float>(converted) / chunks_ : 1.0f);
     }
-    if (runOne(StepCount, mainCursor_, 0)) continue;
-    if (mainCursor_ >= StepCount && converted >= convert.count) break;
+    if (runOne(stepCount_, mainCursor_, 0)) continue;
+    if (mainCursor_ >= stepCount_ && converted >= convert.count) break;
     relaxThread();
   }
-  for (int w = 0; w < workers; ++w) joinWorkerThread(workers_[w]);
   observe(SongPhase::Done, 1.0f);
+  finished_.store(true, std::memory_order_release);
 }
 
 }  // namespace
 
-void setSongThreads(int threads) { ThreadSetting = threads; }
+void setSongThreads(int threads) { TheRender.setThreads(threads); }
 
-int songThreads() {
-  const int n = ThreadSetting > 0 ? ThreadSetting : defaultWorkerCount();
-  return std::clamp(n, 1, kMaxSongThreads);
-}
+int songThreads() { return TheRender.threads(); }
 
 float songRenderShare(SongPhase phase, float fraction) {
   constexpr float kPhaseStart[] = {0.0f, 0.05f, 0.97f, 1.0f};
@@ -607,23 +663,30 @@ float songRenderShare(SongPhase phase, float fraction) {
   return p < 3 ? kPhaseStart[p] + fraction * (kPhaseStart[p + 1] - kPhaseStart[p]) : 1.0f;
 }
 
-void setSongObserver(SongObserver observer, void* context) {
-  Observer = observer;
-  ObserverContext = context;
-}
+void setSongObserver(SongObserver observer, void* context) { TheRender.setObserver(observer, context); }
 
-SongPlanSize songPlanSize() {
+SongPlanSize songPlanSize(const SongData& song) {
   const SynthState saved = State;
-  planScore(-1);
-  buildGroups(kMaxChunks);
+  State = initialState(song);
+  const SongPlanSize size = TheRender.planSize();
   State = saved;
-  return Needs;
+  return size;
 }
 
 void renderSongFrames(int frames, int stem) {
   setFpuDefaultState();
-  TheRender.prepare(frames, stem, songThreads());
+  TheRender.prepare(frames, stem, TheRender.threads());
   TheRender.run();
 }
+
+void startSongRender(int frames, int stem) {
+  setFpuDefaultState();
+  TheRender.prepare(frames, stem, TheRender.threads());
+  TheRender.start();
+}
+
+bool songRenderFinished() { return TheRender.finished(); }
+
+void finishSongRender() { TheRender.join(); }
 
 }  // namespace synth

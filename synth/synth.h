@@ -28,6 +28,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "synth/song_time.h"
@@ -208,10 +209,11 @@ SynthState initialState(const SongData& song);
 // resetSynth rewinds to it from now on.
 void loadSong(const SongData& song);
 
-// Zeroes every buffer (OutputBuffer, mixes, slots, comb line, partials) and
-// rewinds State to the start of the loaded song, so tools and tests can render
-// again in one process. RandomTable is left as it is.
-void resetSynth();
+// Zeroes every buffer (OutputBuffer, mixes, slots, comb line, partials; the
+// song-length ones over the first `frames` frames) and rewinds State to the
+// start of the loaded song, so tools and tests can render again in one
+// process. RandomTable is left as it is.
+void resetSynth(int frames = kSongFrames);
 
 // Sets the x87 control word to 64-bit significand, round to nearest even, all
 // exceptions masked, and the SSE control register to its default (round to
@@ -364,9 +366,18 @@ constexpr int kMaxRampDoubles = 16384;  // their ramps: 2 doubles per tick of th
 struct SongPlanSize {
   int pitches, notes, ramps, rampDoubles;
 };
-// What the render of the loaded song needs of those limits: plans the score
-// from the start (rewinds State like resetSynth, without touching the buffers).
-SongPlanSize songPlanSize();
+// What the render of `song` needs of those limits, beyond them too: plans
+// its score in the render's storage (never while a render runs); State and
+// the buffers stay as they are.
+SongPlanSize songPlanSize(const SongData& song);
+
+// The first of the render's fixed limits that `song` exceeds over `frames`
+// frames, as one line that names the limit and the figure ("4,121 notes; the
+// render holds 4,096"); empty when the song fits. The limits: the plan's room
+// above, and per instrument the partial table, the random table, the note
+// slots its voices share, its notes' slots and the song's frames. Plans as
+// songPlanSize does.
+std::string songLimitExceeded(const SongData& song, int frames);
 
 enum class SongPhase {
   Instruments,  // voices and notes of instruments 0-5
@@ -374,8 +385,10 @@ enum class SongPhase {
   Output,       // instruments 6-13 and the conversion, after the passes
   Done,
 };
-// Called on the thread that called renderSong, at each step of progress
-// (about a hundred calls per render); nullptr (the default) calls nothing.
+// Called on the thread that leads the render (the one that called
+// renderSong, or in the background the render's first thread), at each step
+// of progress (about a hundred calls per render); nullptr (the default) calls
+// nothing.
 using SongObserver = void (*)(SongPhase phase, float fraction, void* context);
 void setSongObserver(SongObserver observer, void* context);
 // The share of the whole render done at (phase, fraction), 0 to 1, weighing
@@ -387,5 +400,13 @@ float songRenderShare(SongPhase phase, float fraction);
 // kSongFrames; tests render shorter made-up songs), with instrument `stem`
 // alone or all (-1).
 void renderSongFrames(int frames, int stem);
+
+// The same render in the background: its threads are all started by
+// startSongRender and joined by finishSongRender, on the calling thread (the
+// render's owner), which stays free meanwhile; songRenderFinished() tells
+// when the song is done. One render at a time.
+void startSongRender(int frames, int stem);
+bool songRenderFinished();
+void finishSongRender();
 
 }  // namespace synth

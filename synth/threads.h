@@ -3,6 +3,11 @@
 // implementation: platform/threads_std.cpp or platform/threads_win32.cpp);
 // the synthesizer makes no operating-system call of its own.
 //
+// The song render is the only user: a render starts its workers and joins
+// them, all from the one thread that owns it (synth/song_render.cpp). The
+// records are taken and given back atomically, so no other bookkeeping is
+// shared between threads.
+//
 // A worker sets its own floating-point state: a new thread's x87 and SSE
 // control words are whatever the system gives it.
 #pragma once
@@ -16,10 +21,10 @@ constexpr int kMaxWorkerThreads = 16;
 
 // Starts run(argument) on a new thread; nullptr if no thread could start or
 // kMaxWorkerThreads are running (the render then does that worker's share
-// itself). Only one thread starts and joins workers.
+// itself). The thread that starts a worker joins it.
 WorkerThread* startWorkerThread(void (*run)(void*), void* argument);
 
-// Waits for the thread to return and frees its record.
+// Waits for the thread to return and gives its record back.
 void joinWorkerThread(WorkerThread* thread);
 
 // How many threads a render uses unless told otherwise: every hardware

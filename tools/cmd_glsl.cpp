@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/option_text.h"
 #include "tools/demotool.h"
 #include "tools/glsl_eval.h"
 #include "tools/support/gl_read.h"
@@ -28,7 +29,8 @@ int run(int argc, char** argv) {
   if (!optionsOnly.onlyKnown({"type"})) return demotool::fail(optionsOnly.error());
   glsleval::Type type = glsleval::Type::Auto;
   if (options.has("type") && !glsleval::parseType(options.get("type"), &type))
-    return demotool::fail("unknown --type '" + options.get("type") + "' (float, vec2, vec3 or vec4)");
+    return demotool::fail("unknown --type " + optiontext::quoted(options.get("type"), '\'') +
+                          " (float, vec2, vec3 or vec4)");
 
   demotool::openGl(64, 64);
   glsleval::Value value;

@@ -1,9 +1,10 @@
 // demotool keys [--scene S] --beat T [--size WxH]: the timeline's state at
-// timeline time T: the chosen scene and local time, each track's uniform name
-// and value, the camera matrix (uV, column by column) and the field-of-view
-// pair aZ. With --scene the given scene is evaluated at T minus its start, even
-// outside its interval (to inspect keys before or after it). The aspect ratio
-// of aZ comes from --size, 1280x720 by default.
+// timeline time T: the chosen scene and local time, each track's name (as the
+// keys write it, with the uniform it animates) and value, the camera matrix
+// (uV, column by column) and the field-of-view pair aZ. With --scene the given
+// scene is evaluated at T minus its start, even outside its interval (to
+// inspect keys before or after it). The aspect ratio of aZ comes from --size,
+// 1280x720 by default.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,17 +15,6 @@
 #include "tools/demotool.h"
 
 namespace {
-
-const char* trackName(int32_t slot) {
-  switch (slot) {
-    case kStrCameraPosition: return "position";
-    case kStrCameraRotation: return "rotation";
-    case kStrFieldOfView: return "field of view";
-    default: {
-      return showrecord::uniformName(slot);
-    }
-  }
-}
 
 int runKeys(int argc, char** argv) {
   demotool::Options options(argc, argv);
@@ -59,12 +49,15 @@ int runKeys(int argc, char** argv) {
   timeline::SceneState state;
   timeline::evaluateScene(scene, local, width, height, state);
 
+  const showrecord::World world = showrecord::kScenes[scene].world;
   std::printf("scene: %d\n", scene);
   std::printf("local time: %.9g\n", local);
   std::printf("pass list: %d\n", timeline::passListOffset(scene));
   for (int j = 0; j < timeline::trackCount(scene); ++j) {
     const Track& track = timeline::sceneTrack(scene, j);
-    std::printf("%s:", trackName(track.uniformSlot));
+    // The name the keys give the track, and the uniform it animates (the camera's have none).
+    const char* uniform = showrecord::uniformName(track.uniformSlot);
+    std::printf(uniform[0] != 0 ? "%s (%s):" : "%s:", showrecord::trackName(world, track.uniformSlot), uniform);
     for (int c = 0; c < track.componentCount; ++c) std::printf(" %.9g", state.trackValues[j][c]);
     std::printf("\n");
   }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "platform/option_text.h"
 #include "tools/demotool.h"
 
 namespace {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   app::loadContent();
   for (const auto* c : demotool::commands())
     if (std::strcmp(c->name, argv[1]) == 0) return c->run(argc - 1, argv + 1);
-  std::fprintf(stderr, "demotool: unknown command '%s' (try demotool help)\n", argv[1]);
+  std::fprintf(stderr, "demotool: unknown command %s (try demotool help)\n",
+               optiontext::quoted(argv[1], '\'').c_str());
   return 2;
 }

@@ -32,7 +32,7 @@ class Options {
   std::string get(const std::string& key, const std::string& fallback = "") const;
   double number(const std::string& key, double fallback) const;  // sets error on a malformed number
   long integer(const std::string& key, long fallback) const;
-  // "WxH"; returns false (and sets error) when malformed or not positive.
+  // "WxH" (platform/size_text.h); returns false (and sets error) when malformed or out of range.
   bool size(const std::string& key, int& width, int& height) const;
   const std::vector<std::string>& positional() const { return positional_; }
   // Fails on any option not in `known` (a one-line message in error()).
@@ -45,9 +45,6 @@ class Options {
   std::vector<std::string> positional_;
   mutable std::string error_;
 };
-
-// "WxH" with 1 <= W, H <= 16384 (for example 640x360); false when malformed.
-bool parseSize(const std::string& text, int& width, int& height);
 
 // Prints "demotool: <message>" on stderr and returns 1 (for `return fail(...)`).
 int fail(const std::string& message);

@@ -6,25 +6,7 @@
 // hardware thread; DEMO_THREADS=N sets the count) and the graphics are
 // prepared. Escape is tested once per frame after the swap.
 //
-// Options (the exe takes none):
-//   --windowed    a 1280x720 window instead of fullscreen
-//   --size WxH    the window size, or the display mode requested fullscreen
-//   --mute        no audio device; the clock runs from the system timer
-//   --start BEAT  begin playing at the given beat of the timeline
-//   --stats       report start-up phase times, frames drawn and how the run
-//                 ended on stderr
-//   --trace       one line per frame on stderr: seconds since launch, the
-//                 beat drawn, the device's position and the clock's source
-//   --scale F     render the chain at F (0 < F <= 1) times the window's size
-//                 and scale the picture up to the window on each swap
-//   --dev         the developer mode (dev_mode.h): pause, seek, scene
-//                 jumps and shader rebuild from the keyboard, a status line
-//                 once a second
-//   --shaders DIR with --dev: the shaders folder watched and rebuilt from
-//                 (default: the source tree this player was built from)
-//   --content DIR with --dev: the content folder watched (default: the same)
-//   --frame-file FILE  with --dev: on SIGUSR1 the next frame drawn is written
-//                 to FILE as a binary PPM
+// Options (the exe takes none): see player_options.h.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -34,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "platform/sdl/dev_mode.h"
+#include "platform/sdl/player_options.h"
 #include "platform/sdl/sdl_layer.h"
 #include "player/platform.h"
 #include "player/timeline.h"
@@ -67,34 +51,6 @@ Player state;
 
 double secondsSinceLaunch() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.launched).count();
-}
-
-void usage() {
-  std::fprintf(stderr,
-               "usage: demo [--windowed] [--size WxH] [--mute] [--start BEAT] [--stats] [--trace] [--scale F]\n"
-               "            [--dev [--shaders DIR] [--content DIR] [--frame-file FILE]]\n");
-}
-
-// Parses "WxH" with both parts positive; false on anything else.
-bool parseSize(const char* text, int& width, int& height) {
-  char* end = nullptr;
-  long w = std::strtol(text, &end, 10);
-  if (end == text || (*end != 'x' && *end != 'X')) return false;
-  const char* rest = end + 1;
-  long h = std::strtol(rest, &end, 10);
-  if (end == rest || *end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
-// Reads a beat from 0 to below the end beat.
-bool parseBeat(const char* text, float& beat) {
-  char* end = nullptr;
-  const float value = std::strtof(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0.0f && value < timeline::endBeat())) return false;
-  beat = value;
-  return true;
 }
 
 // --- statistics and trace ------------------------------------------------------
@@ -248,56 +204,26 @@ void startShow() {
 int main(int argc, char** argv) {
   state.launched = std::chrono::steady_clock::now();
   app::loadContent();  // the tables give the end beat --start is checked against
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--windowed") == 0) {
-      state.settings.windowed = true;
-    } else if (std::strcmp(arg, "--mute") == 0) {
-      state.settings.mute = true;
-    } else if (std::strcmp(arg, "--stats") == 0) {
-      state.stats = true;
-    } else if (std::strcmp(arg, "--trace") == 0) {
-      state.trace = true;
-    } else if (std::strcmp(arg, "--dev") == 0) {
-      state.dev = true;
-    } else if (std::strcmp(arg, "--shaders") == 0 && i + 1 < argc) {
-      state.devOptions.shaderDir = argv[++i];
-    } else if (std::strcmp(arg, "--content") == 0 && i + 1 < argc) {
-      state.devOptions.contentDir = argv[++i];
-    } else if (std::strcmp(arg, "--frame-file") == 0 && i + 1 < argc) {
-      state.devOptions.frameFile = argv[++i];
-    } else if (std::strcmp(arg, "--scale") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      const char* text = argv[++i];
-      state.scale = std::strtof(text, &end);
-      if (end == text || *end != '\0' || !(state.scale > 0.0f && state.scale <= 1.0f)) {
-        std::fprintf(stderr, "demo: --scale wants a number above 0 and at most 1, got \"%s\"\n", text);
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
-      if (!parseBeat(argv[++i], state.startBeat)) {
-        std::fprintf(stderr, "demo: --start wants a beat from 0 to below %g, got \"%s\"\n",
-                     double(timeline::endBeat()), argv[i]);
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc) {
-      if (!parseSize(argv[++i], state.settings.width, state.settings.height)) {
-        std::fprintf(stderr, "demo: --size wants WxH with positive numbers, got \"%s\"\n", argv[i]);
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      usage();
-      return 0;
-    } else {
-      std::fprintf(stderr, "demo: unknown option \"%s\"\n", arg);
-      usage();
-      return 2;
-    }
-  }
-  if ((state.devOptions.shaderDir || state.devOptions.contentDir || state.devOptions.frameFile) && !state.dev) {
-    std::fprintf(stderr, "demo: --shaders, --content and --frame-file need --dev\n");
+  linux_player::Options options;
+  std::string error;
+  if (!linux_player::parseOptions(argc, argv, timeline::endBeat(), options, error)) {
+    std::fprintf(stderr, "demo: %s (demo --help lists the options)\n", error.c_str());
     return 2;
   }
+  if (options.help) {
+    std::fputs(linux_player::usage(), stderr);
+    return 0;
+  }
+  state.settings.width = options.width;
+  state.settings.height = options.height;
+  state.settings.windowed = options.windowed;
+  state.settings.mute = options.mute;
+  state.startBeat = options.startBeat;
+  state.stats = options.stats;
+  state.trace = options.trace;
+  state.scale = options.scale;
+  state.dev = options.dev;
+  state.devOptions = {options.shaderDir, options.contentDir, options.frameFile};
   sdl_layer::configure(state.settings);
   sdl_layer::Hooks hooks;
   hooks.keyDown = state.dev ? &sdl_dev::keyDown : nullptr;

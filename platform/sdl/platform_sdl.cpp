@@ -227,12 +227,18 @@ void swapBuffers() {
   if (state.hooks.afterSwap) state.hooks.afterSwap();
 }
 
-// Down now, or a key-down event seen since the previous test. Pumping here
-// refreshes the key state without taking events off the queue; the next
-// pumpMessages still sees them.
+// Down now, or a key-down event seen since the previous test, taken off the
+// queue or still on it. Pumping here refreshes the key state and the queue
+// without taking events off it; the next pumpMessages still sees them. A key
+// tapped while the frame was drawn (down and up again before this test) is
+// found on the queue, so it ends the run after this frame, not the next.
 bool escapePressed() {
   SDL_PumpEvents();
-  const bool pressed = state.escapeSeen || SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE];
+  bool queued = false;
+  SDL_Event events[32];
+  const int count = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+  for (int i = 0; i < count; ++i) queued = queued || events[i].key.keysym.scancode == SDL_SCANCODE_ESCAPE;
+  const bool pressed = state.escapeSeen || queued || SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE];
   state.escapeSeen = false;
   state.escapeReported = pressed;
   return pressed;

@@ -3,8 +3,10 @@
 # SIGCONT to the PulseAudio daemon): while the device stands still the picture
 # waits at its beat (the frame loop goes on drawing it), follows the sound
 # again once the device moves, and the last frame comes within a second of
-# the sound reaching beat 560; the beat drawn never goes back. Starts late
-# (--start) in a small window so that the run is short and the frames quick.
+# the sound reaching beat 560; the beat drawn never goes back. Then a second
+# run: Escape typed while the picture waits for the stopped device ends the
+# player within a second with code 0. Starts late (--start) in a small window
+# so that the runs are short and the frames quick.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_linux_player
@@ -41,4 +43,22 @@ grep -q 'ended by timeline end .*clock: device$' "$E2E_TMP/app.err" ||
   e2e_fail "the run did not end at the timeline's end on the device"
 awk '/^demo: trace:/ {print $3, $6, $8}' "$E2E_TMP/app.err" >"$E2E_TMP/clock.txt"
 e2e_clock_check "$E2E_TMP/clock.txt" || e2e_fail "the picture left the music"
-e2e_log "PASS: the picture waits for a paused sound and ends with it"
+
+# Escape while the clock waits for the stopped device.
+SDL_AUDIODRIVER=pulseaudio e2e_start_app "$E2E_EXE" --windowed --size 320x180 --start 530 --stats --trace
+e2e_wait_for_window 600 e2e_player_window
+e2e_wait_for 120 eval 'e2e_ge "$(device_beat)" 534' || { e2e_app_tail; e2e_fail "the device did not play to beat 534"; }
+# The notice of this stop (the start-up may have printed one already).
+stop_mark=$(e2e_err_mark)
+kill -STOP "$E2E_PULSE_PID"
+e2e_wait_for 20 eval 'tail -c +$((stop_mark + 1)) "$E2E_TMP/app.err" | grep -q "the picture waits for it"' ||
+  { e2e_continue_sound; e2e_app_tail; e2e_fail "the picture did not wait for the stopped device"; }
+sleep 0.5
+e2e_escape_and_time "$E2E_WINDOW" 1
+rc=$?
+e2e_continue_sound
+e2e_log "Escape while the picture waits: exit code $rc after ${E2E_ESCAPE_MS} ms (sending the key ${E2E_ESCAPE_SEND_MS} ms); the last frames $(awk '/^demo: trace:/ {n++; t[n] = $3} END {if (n > 2) printf "%.3f s and %.3f s", t[n-1] - t[n-2], t[n] - t[n-1]}' "$E2E_TMP/app.err") apart"
+[ "$E2E_ESCAPE_MS" -le 1000 ] || e2e_fail "Escape while waiting: the program ended ${E2E_ESCAPE_MS} ms after the key, not within a second"
+[ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "Escape while waiting: exit code $rc"; }
+grep -q 'ended by escape' "$E2E_TMP/app.err" || { e2e_app_tail; e2e_fail "the run did not end by Escape"; }
+e2e_log "PASS: the picture waits for a paused sound and ends with it, and Escape ends the wait"

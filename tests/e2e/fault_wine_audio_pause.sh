@@ -5,7 +5,9 @@
 # sound again once the position moves, and the last frame comes within a
 # second of the sound reaching beat 560; the beat drawn never goes back. The
 # exe takes no options, so it plays the whole show (192 s), in a small screen
-# so that the frames are quick.
+# so that the frames are quick. Then a second run: Escape typed while the
+# picture waits for the stopped sound ends the exe within a second with
+# code 0.
 #
 # The exe reports nothing: the clock is read from Wine's traces, each line
 # stamped with Wine's clock. "opengl" gives the timeline time each pass of a
@@ -45,4 +47,21 @@ ok=$?
 e2e_log "from 1 s to 3 s into the stop: $held"
 [ "$ok" -eq 0 ] || e2e_fail "the picture did not wait at one beat while the device stood still"
 e2e_clock_check "$E2E_TMP/clock.txt" || e2e_fail "the picture left the music"
-e2e_log "PASS: the exe's picture waits for a paused sound and ends with it"
+
+# Escape while the clock waits for the stopped sound: the beat drawn holds
+# from 1 s to 3 s into the stop, then the key.
+WINEDEBUG=-all,+timestamp,trace+opengl,trace+pulse e2e_start_app wine "$E2E_EXE"
+e2e_wait_for_window 600 e2e_wine_exe_window
+e2e_wait_for 600 eval 'e2e_ge "$(trace_beat)" 8' || { e2e_app_tail; e2e_fail "the show did not reach beat 8"; }
+e2e_stop_sound 2
+held=$(e2e_err_between "$E2E_HELD_FROM" "$E2E_HELD_TO" | awk '/:trace:opengl:glUniform1f location/ {print $NF}' | e2e_held_beat)
+ok=$?
+e2e_log "the second stop, from 1 s to 3 s: $held"
+[ "$ok" -eq 0 ] || { e2e_continue_sound; e2e_fail "the picture did not wait at one beat before Escape"; }
+e2e_escape_and_time "$E2E_WINDOW" 1
+rc=$?
+e2e_continue_sound
+e2e_log "Escape while the picture waits: exit code $rc after ${E2E_ESCAPE_MS} ms (sending the key ${E2E_ESCAPE_SEND_MS} ms)"
+[ "$E2E_ESCAPE_MS" -le 1000 ] || e2e_fail "Escape while waiting: the program ended ${E2E_ESCAPE_MS} ms after the key, not within a second"
+[ "$rc" -eq 0 ] || e2e_fail "Escape while waiting: exit code $rc"
+e2e_log "PASS: the exe's picture waits for a paused sound and ends with it, and Escape ends the wait"

@@ -307,6 +307,37 @@ e2e_send_escape() {
   xdotool key --clearmodifiers Escape
 }
 
+# Focuses the given X window, types Escape and waits for the program to end
+# (the shell's own wait on its child: no polling), at most the given seconds
+# and ten more, after which it is killed. Sets E2E_ESCAPE_MS to the
+# milliseconds from the start of the key's sending to the program's end (from
+# bash's clock; the sending itself, xdotool's start-up included, counts), and
+# E2E_ESCAPE_SEND_MS to the part of them xdotool took; returns the program's
+# exit code.
+e2e_escape_and_time() {
+  local window=$1 seconds=$2
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep $((seconds + 10)) &
+  local bound=$! ended rc from sent to
+  from=${EPOCHREALTIME//[!0-9]/}
+  xdotool key --clearmodifiers Escape
+  sent=${EPOCHREALTIME//[!0-9]/}
+  wait -n -p ended "$E2E_APP_PID" "$bound"
+  rc=$?
+  to=${EPOCHREALTIME//[!0-9]/}
+  if [ "$ended" = "$bound" ]; then
+    kill -9 "$E2E_APP_PID" 2>/dev/null
+    e2e_continue_sound
+    e2e_app_tail
+    e2e_fail "the program did not end within $((seconds + 10))s of Escape"
+  fi
+  kill "$bound" 2>/dev/null
+  wait "$bound" 2>/dev/null
+  E2E_ESCAPE_MS=$(((to - from) / 1000))
+  E2E_ESCAPE_SEND_MS=$(((sent - from) / 1000))
+  return "$rc"
+}
+
 # Checks a clock trace of lines "seconds beat device-byte", in time order,
 # where either the beat (a device report) or the byte (a frame) may be "-".
 # The beat drawn must never go back, the show must reach its end (beat 559 or
@@ -415,6 +446,9 @@ e2e_wine_exe() {
 
 # The X window of Wine's virtual desktop.
 e2e_wine_desktop_window() { xdotool search --name 'Wine desktop' 2>/dev/null | head -n 1; }
+# The exe's own window where no virtual desktop holds it (the small prefix):
+# it has no title, and Wine names its X class after the program.
+e2e_wine_exe_window() { xdotool search --onlyvisible --class '^demo\.exe$' 2>/dev/null | head -n 1; }
 
 # --- Linux player -------------------------------------------------------------
 

@@ -1,12 +1,15 @@
 #!/bin/bash
 # Live authoring in the Linux player's developer mode under Xvfb, on a copy of
 # the sources it watches (content's keys, text and score files, the shaders):
-#  (a) paused at a beat at 320x180, a saved key value is packed and shown: the
+#  (a) paused at a beat at 320x180, a saved key value of a track written by
+#      its name (scene 5's haze, `fade-to-white`) is packed and shown: the
 #      frame at that beat changes without a restart (the program prints how
 #      long after the save it was on screen);
-#  (b) a faulty key line and a key added to a track (a shape the show fixes)
-#      each print one line with file, line and reason, and the frame stays
-#      as it was; the good text saved again gives the same frame back;
+#  (b) a faulty key line, a key added to the track (a shape the show fixes)
+#      and the track's stored uniform name written for its name each print
+#      one line with file, line and reason, naming the track as written, and
+#      the frame stays as it was; the good text saved again gives the same
+#      frame back;
 #  (c) playing, a faulty score prints the compiler's file and line and keeps
 #      the old song, and so does a note more in a lane (a shape the song
 #      fixes); a moved note renders in the background while the old
@@ -48,6 +51,16 @@ line_after() {
     sleep 0.2
   done
 }
+# The song reload's refusal after line $1, waiting up to $2 seconds; fails at
+# once on a reload that went through instead.
+song_refused_after() {
+  local found
+  found=$(line_after "$1" '^dev: song (not )?reloaded: ' "$2") || { echo "$found" >&2; exit 1; }
+  case $found in
+  "dev: song not reloaded: "*) echo "$found" ;;
+  *) e2e_fail "(c) a song reload expected to be refused went through: $found" >&2 ;;
+  esac
+}
 lines() { wc -l <"$OUT"; }
 beat_of() { sed -n 's/.*beat \([0-9.]*\).*/\1/p' <<<"$1" | head -n 1; }
 near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; exit !(d <= e && d >= -e) }'; }
@@ -68,9 +81,12 @@ frame() {
 save() {
   cat >"$1.new" && mv "$1.new" "$1"
 }
-# Line number of the fov line of scene 5 in the keys, and its track's index.
-fov_line() {
-  awk '/^scene 5 / { s = 1; next } /^scene / { s = 0 } s && /^fov / { print NR, t; exit } s && /^[A-Za-z]/ { t++ }' "$KEYS"
+# The track edited: scene 5's haze, by its name in a city scene.
+TRACK=fade-to-white
+# Line number of the track's line in scene 5 of the keys, and its index.
+track_line() {
+  awk -v name="$TRACK" '/^scene 5 / { s = 1; next } /^scene / { s = 0 }
+    s && $1 == name { print NR, t; exit } s && /^[A-Za-z]/ { t++ }' "$KEYS"
 }
 
 first=$(line_after 0 '^dev: beat ' 600)
@@ -82,23 +98,24 @@ P=$(beat_of "$(line_after "$mark" '^dev: paused at beat ')")
 e2e_log "paused at beat $P"
 frame "$E2E_TMP/f0.ppm"
 
-# (a) a key value: scene 5's field of view.
-read -r L T <<<"$(fov_line)"
-[ -n "$L" ] && [ -n "$T" ] || e2e_fail "no fov line in scene 5 of the keys"
+# (a) a key value: scene 5's haze.
+read -r L T <<<"$(track_line)"
+[ -n "$L" ] && [ -n "$T" ] || e2e_fail "no $TRACK line in scene 5 of the keys"
 old=$(sed -n "${L}p" "$KEYS")
-value=$(sed -E -n 's/^fov +[-0-9.]+: *([-0-9.]+).*/\1/p' <<<"$old")
+value=$(sed -E -n "s/^$TRACK +[-0-9.]+: *([-0-9.]+).*/\1/p" <<<"$old")
+[ -n "$value" ] || e2e_fail "no value on line $L: $old"
 new_value=0.5
 [ "$value" != 0.5 ] || new_value=0.375
-good=$(sed -E "s/^(fov +[-0-9.]+: *)[-0-9.]+/\1$new_value/" <<<"$old")
+good=$(sed -E "s/^($TRACK +[-0-9.]+: *)[-0-9.]+/\1$new_value/" <<<"$old")
 mark=$(lines)
 sed "${L}s/.*/$good/" "$KEYS" | save "$KEYS"
 reloaded=$(line_after "$mark" '^dev: reloaded keys: ' 120)
 e2e_log "(a) $reloaded"
 frame "$E2E_TMP/f1.ppm"
-cmp -s "$E2E_TMP/f0.ppm" "$E2E_TMP/f1.ppm" && e2e_fail "(a) fov $value -> $new_value: the frame at beat $P did not change"
+cmp -s "$E2E_TMP/f0.ppm" "$E2E_TMP/f1.ppm" && e2e_fail "(a) $TRACK $value -> $new_value: the frame at beat $P did not change"
 status=$(line_after "$(lines)" '^dev: beat .*\[paused\]' 30)
 near "$(beat_of "$status")" "$P" 0.001 || e2e_fail "(a) the beat moved: $status"
-e2e_log "(a) fov $value -> $new_value at line $L: the frame at beat $P changed, no restart"
+e2e_log "(a) $TRACK $value -> $new_value at line $L: the frame at beat $P changed, no restart"
 # The title: the beat, the scene with its kind and name, the last reload.
 title_has() {  # pattern, seconds
   local deadline=$((SECONDS + $2)) name
@@ -116,8 +133,8 @@ name_re=$(sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$scene_name")
 title=$(title_has "^demo --dev \| beat ${P%%.*}\.[0-9]{2} \| scene 5 city: $name_re \[paused\] \| last reload: keys ok " 30)
 e2e_log "(a) title: $title"
 
-# (b) a faulty key line, then a key added to the track: one line each, the
-# frame unchanged.
+# (b) a faulty key line, a key added to the track, the uniform's stored name
+# for the track's: one line each, the frame unchanged.
 check_refused() {  # the faulty line, the reason expected
   local mark report
   mark=$(lines)
@@ -130,14 +147,16 @@ check_refused() {  # the faulty line, the reason expected
   frame "$E2E_TMP/f2.ppm"
   cmp -s "$E2E_TMP/f1.ppm" "$E2E_TMP/f2.ppm" || e2e_fail "(b) the frame changed after a refused edit ($1)"
 }
-check_refused "$(sed -E 's/^(fov +[-0-9.]+: *)[-0-9.]+/\1x/' <<<"$good")" "expected a key value"
-check_refused "$good; 64: $new_value" "scene 5 track $T (fov) component 0 has 2 keys where the show has 1"
+check_refused "$(sed -E "s/^($TRACK +[-0-9.]+: *)[-0-9.]+/\1x/" <<<"$good")" "expected a key value"
+check_refused "$good; 64: $new_value" "scene 5 track $T ($TRACK) component 0 has 2 keys where the show has 1"
+check_refused "$(sed -E "s/^$TRACK /AD /" <<<"$good")" \
+  "unknown track \`AD\` for a city scene; tracks are written by name: in a city scene \`AD\` is \`$TRACK\`"
 mark=$(lines)
 sed "${L}s/.*/$good/" "$KEYS" | save "$KEYS"
 line_after "$mark" '^dev: reloaded keys: ' 120 >/dev/null
 frame "$E2E_TMP/f3.ppm"
 cmp -s "$E2E_TMP/f1.ppm" "$E2E_TMP/f3.ppm" || e2e_fail "(b) the good keys saved again draw another frame"
-e2e_log "(b) both refused with file, line and reason; the frame kept; the good keys back"
+e2e_log "(b) all three refused with file, line and reason; the frame kept; the good keys back"
 
 # (c) the score, playing.
 mark=$(lines)
@@ -148,7 +167,7 @@ cp "$SCORE" "$E2E_TMP/composition.good"
 bad_line=$(($(wc -l <"$SCORE") + 1))
 mark=$(lines)
 { cat "$E2E_TMP/composition.good"; echo 'this is not a note;'; } | save "$SCORE"
-report=$(line_after "$mark" '^dev: song not reloaded: ' 900)
+report=$(song_refused_after "$mark" 900) || exit 1
 e2e_log "(c) $report"
 grep -q -E "^dev: song not reloaded: $SCORE:$bad_line: .*; the old song plays on$" <<<"$report" ||
   e2e_fail "(c) expected $SCORE:$bad_line in: $report"
@@ -165,7 +184,7 @@ first_beat=$(sed -E 's/.*\{([0-9]+)\.0, .*/\1/' <<<"${impact#*:}")
 mark=$(lines)
 sed -E "${impact_line}s/\{${first_beat}\.0, /{${first_beat}.0, $((first_beat + 2)).0, /" "$E2E_TMP/composition.good" |
   save "$SCORE"
-report=$(line_after "$mark" '^dev: song not reloaded: ' 900)
+report=$(song_refused_after "$mark" 900) || exit 1
 e2e_log "(c) $report"
 grep -q -E "^dev: song not reloaded: $SCORE: lane [0-9]+ \(instrument [0-9]+\) has [0-9]+ notes where the song has [0-9]+; the old song plays on$" <<<"$report" ||
   e2e_fail "(c) a note more: $report"

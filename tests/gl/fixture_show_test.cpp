@@ -1,8 +1,10 @@
 // A show made here, unlike the demo's in every count (three scenes, one per
-// world, six programs, three targets, 11 StringTable entries, a pass of its
-// own) and a song of two playing instruments, handed to the engines as tables
-// and run through the start-up and a frame in each scene: the engines size
-// and play from the tables alone and hold no fact of the demo's show.
+// world, six programs, three targets, 12 StringTable entries, a pass of its
+// own, a three-component animated uniform) and a song of two playing
+// instruments, handed to the engines as tables and run through the start-up
+// and a frame in each scene: the engines size and play from the tables alone
+// and hold no fact of the demo's show. Its keys are text packed by the show's
+// key packer with the fixture's own track names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,22 +32,24 @@ namespace {
 // --- The show ------------------------------------------------------------------
 // Declared by name as the demo's render graph is (content/render_graph.h).
 // Pass "fill" fills the precalculated target with .25; the scene pass of each
-// world draws its colour times the animated uniform `w`, plus an eighth of the
+// world draws its colour times the animated uniform `w`, plus the animated
+// vec3 `u` (a track of three components, each its own value, so that an
+// upload of fewer components or in another order shows), an eighth of the
 // camera position and the precalculated texel, into "scene"; the fixture's own
 // pass "halve" draws half of that into "halved", which "to the window" copies
 // to the window.
 // clang-format off
 constexpr graph::String kStrings[] = {
-    graph::text("header", "#version 410\nuniform vec2 Y;uniform sampler2D V[1];uniform mat4 uV;uniform float w;out vec4 o;\n"),
+    graph::text("header", "#version 410\nuniform vec2 Y;uniform sampler2D V[1];uniform mat4 uV;uniform float w;uniform vec3 u;out vec4 o;\n"),
     graph::text("fill main", "void main(){o=vec4(.25);}\n"),
-    graph::text("red main", "void main(){o=vec4(vec3(1,0,0)*w+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
-    graph::text("green main", "void main(){o=vec4(vec3(0,1,0)*w+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
-    graph::text("blue main", "void main(){o=vec4(vec3(0,0,1)*w+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
+    graph::text("red main", "void main(){o=vec4(vec3(1,0,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
+    graph::text("green main", "void main(){o=vec4(vec3(0,1,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
+    graph::text("blue main", "void main(){o=vec4(vec3(0,0,1)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
     graph::text("copy main", "void main(){o=texture(V[0],gl_FragCoord.xy/Y);}\n"),
     graph::text("halve main", "void main(){o=.5*texture(V[0],gl_FragCoord.xy/Y);}\n"),
     graph::camera(graph::Camera::Position), graph::camera(graph::Camera::Rotation),
     graph::camera(graph::Camera::FieldOfView),
-    graph::uniform("w"),
+    graph::uniform("w"), graph::uniform("u"),
 };
 constexpr graph::Program kPrograms[] = {
     {"fill", {"header", "fill main"}},   {"red", {"header", "red main"}},   {"green", {"header", "green main"}},
@@ -73,10 +77,11 @@ constexpr graph::List kLists[] = {
 // clang-format on
 constexpr graph::Declaration kGraph = graph::declare(kStrings, kPrograms, kTargets, kPasses, kLists);
 using Graph = graph::Tables<kGraph>;
-static_assert(Graph::kStringCount == 11 && Graph::camera.position == 7, "no padding before the camera's slots");
+static_assert(Graph::kStringCount == 12 && Graph::camera.position == 7, "no padding before the camera's slots");
 static_assert(Graph::stageEnds[0] == 2 && Graph::stageEnds[1] == 3 && Graph::stageEnds[4] == 4);
 
 constexpr int32_t kStrW = Graph::slot("w");
+constexpr int32_t kStrU = Graph::slot("u");
 constexpr int32_t kStrCameraPosition = Graph::camera.position;
 constexpr int32_t kStrCameraRotation = Graph::camera.rotation;
 constexpr int32_t kStrFieldOfView = Graph::camera.fieldOfView;
@@ -85,24 +90,44 @@ constexpr int kHalvedTarget = Graph::target("halved");
 const float kSceneStarts[] = {0, 4, 8, 12};
 const int32_t kScenePassLists[] = {Graph::list("red world"), Graph::list("green world"), Graph::list("blue world")};
 
-// Keys: constant values, one key each.
-const uint32_t kKeys[] = {
-    keys::packKey(0, 0.0f, false, false), keys::packKey(0, 1.0f, false, false),  keys::packKey(0, 2.0f, false, false),
-    keys::packKey(0, 3.0f, false, false), keys::packKey(0, 0.5f, false, false),  keys::packKey(0, 0.25f, false, false),
-    keys::packKey(0, 0.75f, false, false),
+// Keys, authored by the fixture's own track names: in every world `strength`
+// drives `w` and `shift` the three components of `u`, and the camera's tracks
+// keep their names.
+const showrecord::TrackName kNameRows[] = {
+    {showrecord::kEveryWorld, "strength", kStrW, 1},
+    {showrecord::kEveryWorld, "shift", kStrU, 3},
+    {showrecord::kEveryWorld, "position", kStrCameraPosition, 3},
+    {showrecord::kEveryWorld, "rotation", kStrCameraRotation, 3},
+    {showrecord::kEveryWorld, "fov", kStrFieldOfView, 1},
 };
-constexpr float kW[3] = {0.5f, 0.25f, 0.75f};  // keys 4, 5, 6
-constexpr float kCameraX[3] = {1, 2, 3};       // keys 1, 2, 3
-// Per scene: w, position (x, 0, 0), rotation 0, field of view .5.
-const Track kTracks[] = {
-    {kStrW, 1, {4, 1}}, {kStrCameraPosition, 3, {1, 1, 0, 1, 0, 1}}, {kStrCameraRotation, 3, {0, 1, 0, 1, 0, 1}},
-    {kStrFieldOfView, 1, {4, 1}},
-    {kStrW, 1, {5, 1}}, {kStrCameraPosition, 3, {2, 1, 0, 1, 0, 1}}, {kStrCameraRotation, 3, {0, 1, 0, 1, 0, 1}},
-    {kStrFieldOfView, 1, {4, 1}},
-    {kStrW, 1, {6, 1}}, {kStrCameraPosition, 3, {3, 1, 0, 1, 0, 1}}, {kStrCameraRotation, 3, {0, 1, 0, 1, 0, 1}},
-    {kStrFieldOfView, 1, {4, 1}},
-};
-const SceneTracks kSceneTracks[] = {{0, 4}, {40, 4}, {80, 4}};
+constexpr showrecord::TrackNames kNames{kNameRows, 5, Graph::strings.data()};
+constexpr float kW[3] = {0.5f, 0.25f, 0.75f};
+constexpr float kCameraX[3] = {1, 2, 3};
+constexpr float kU[3] = {0.0625f, 0.125f, 0.1875f};
+constexpr const char kAuthoredKeys[] = R"(
+scene 0 ring
+strength  0: 0.5
+shift     0: 0.0625 | 0: 0.125 | 0: 0.1875
+position  0: 1 | 0: 0 | 0: 0
+rotation  0: 0 | 0: 0 | 0: 0
+fov       0: 0.5
+scene 1 tunnel
+strength  0: 0.25
+shift     0: 0.0625 | 0: 0.125 | 0: 0.1875
+position  0: 2 | 0: 0 | 0: 0
+rotation  0: 0 | 0: 0 | 0: 0
+fov       0: 0.5
+scene 2 city
+strength  0: 0.75
+shift     0: 0.0625 | 0: 0.125 | 0: 0.1875
+position  0: 3 | 0: 0 | 0: 0
+rotation  0: 0 | 0: 0 | 0: 0
+fov       0: 0.5
+)";
+const keys::PackedShow kPacked = keys::packShow(kAuthoredKeys, kNames);
+const SceneTracks kSceneTracks[] = {{kPacked.sceneFirstTrack[0] * kIntsPerTrack, kPacked.sceneTrackCount[0]},
+                                    {kPacked.sceneFirstTrack[1] * kIntsPerTrack, kPacked.sceneTrackCount[1]},
+                                    {kPacked.sceneFirstTrack[2] * kIntsPerTrack, kPacked.sceneTrackCount[2]}};
 const int32_t kFontWords[4] = {};
 const int32_t kTextWords[4] = {};
 
@@ -122,8 +147,8 @@ const ShowTables kFixture = [] {
   t.sceneStarts = kSceneStarts;
   t.scenePassLists = kScenePassLists;
   t.sceneTracks = kSceneTracks;
-  t.tracks = kTracks;
-  t.keys = kKeys;
+  t.tracks = kPacked.tracks;
+  t.keys = kPacked.keys;
   t.fontWords = kFontWords;
   t.textWords = kTextWords;
   return t;
@@ -140,6 +165,8 @@ void texel(uint32_t texture, int width, int height, int x, int y, float out[4]) 
 }
 
 TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
+  ASSERT_EQ(kPacked.error, nullptr) << "line " << kPacked.errorLine << ": " << kPacked.errorText;
+  ASSERT_EQ(kPacked.sceneCount, 3);
   testgl::ensureContext();  // the display phase, at 1280x720
   const madeupsong::Song song({0, 6});
   synth::loadSong(song.data());
@@ -160,8 +187,9 @@ TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
   EXPECT_FALSE(timeline::selectScene(12.0f, scene, local));
   EXPECT_FALSE(show::drawFrame(12.0f)) << "a frame at the end beat";
 
-  // A frame in each scene: its world's program, its own track values and
-  // camera, over the precalculated texture.
+  // A frame in each scene: its world's program, its own track values (the
+  // three components of u each in its channel) and camera, over the
+  // precalculated texture.
   const float primaries[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int s = 0; s < 3; ++s) {
     SCOPED_TRACE(::testing::Message() << "scene " << s);
@@ -169,7 +197,8 @@ TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
     float got[4];
     texel(passes::targetTexture(kSceneTarget), 1280, 720, 640, 360, got);
     for (int c = 0; c < 3; ++c)
-      EXPECT_EQ(got[c], primaries[s][c] * kW[s] + 0.125f * (c == 0 ? kCameraX[s] : 0.0f) + 0.25f) << "channel " << c;
+      EXPECT_EQ(got[c], primaries[s][c] * kW[s] + kU[c] + 0.125f * (c == 0 ? kCameraX[s] : 0.0f) + 0.25f)
+          << "channel " << c;
     // The fixture's own pass halves it, and the window shows the halved picture (8 bits a channel).
     float halved[4];
     texel(passes::targetTexture(kHalvedTarget), 1280, 720, 640, 360, halved);

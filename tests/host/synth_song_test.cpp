@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "content/content.h"
 #include "content/score_format.h"
 #include "goldens.h"
 #include "synth/sha256.h"
@@ -64,7 +65,7 @@ int64_t endOfLastNote() {
 TEST(SynthSongPlan, TheSongFitsTheRendersStaticPlan) {
   synth::resetSynth();
   const synth::SynthState before = synth::State;
-  const synth::SongPlanSize size = synth::songPlanSize();
+  const synth::SongPlanSize size = synth::songPlanSize(content::song());
   EXPECT_EQ(synth::State.noteCursor, before.noteCursor);
   EXPECT_EQ(synth::State.instrumentCursor, before.instrumentCursor);
   EXPECT_EQ(size.pitches, 71);
@@ -74,6 +75,8 @@ TEST(SynthSongPlan, TheSongFitsTheRendersStaticPlan) {
   EXPECT_LE(size.ramps, synth::kMaxSongRamps);
   EXPECT_LE(size.rampDoubles, synth::kMaxRampDoubles);
   EXPECT_GT(size.ramps, 0);
+  EXPECT_EQ(synth::songLimitExceeded(content::song(), synth::kSongFrames), "");
+  EXPECT_EQ(synth::State.noteCursor, before.noteCursor);
 }
 
 TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {

@@ -269,45 +269,45 @@ TEST(TimelineShape, ScenesTracksAndKeyCounts) {
 TEST(TimelineShape, GivenScenesKeys) {
   struct Given { int scene; const char* keys; };
   const Given given[] = {
-      {0, R"(scene 0
+      {0, R"(scene 0 ring
           position 0: 0 (ease) | 0: 1.796875 (ease) | 0: -80 (ease)
           rotation 0: 0.6875 (ease); 22: 0.150390625 | 0: 0 (ease) | 0: 0 (ease)
           fov 0: 0.2578125 (ease)
-          AC 3.5: 1 (ease); 5: 0 (ease); 10: 1 (ease); 11: 1 (ease); 13.5: 0 (ease);
+          fade-to-black 3.5: 1 (ease); 5: 0 (ease); 10: 1 (ease); 11: 1 (ease); 13.5: 0 (ease);
              16: 0.4296875 (ease); 17: 0 (ease); 19: 0.5 (ease)
-          AD 0: 0 (ease)
-          AO 20.5: 0; 22: -0.5 (ease)
-          AT 0: 1 (ease)
-          AP 0: 0)"},
-      {1, R"(scene 0
-          AR 0: 0
-          AH 0: 0 (ease)
-          AM 14: 1 (ease); 16.25: 2 (hold, ease); 23: 1 (ease); 24: 2; 25: 1 (ease)
-          AS 0: 0 (ease)
-          AK 0: 1; 26: 1 (ease); 30: 40; 31: 1 (ease)
+          fade-to-white 0: 0 (ease)
+          slide 20.5: 0; 22: -0.5 (ease)
+          window-glow 0: 1 (ease)
+          craft-height 0: 0)"},
+      {1, R"(scene 0 tunnel
+          formation 0: 0
+          pipe-wave 0: 0 (ease)
+          lamp-flicker 14: 1 (ease); 16.25: 2 (hold, ease); 23: 1 (ease); 24: 2; 25: 1 (ease)
+          formation-z 0: 0 (ease)
+          lamp-brightness 0: 1; 26: 1 (ease); 30: 40; 31: 1 (ease)
           position 0: 0; 38: 0.8828125 | 0: 0; 38: -0.65625 | 0: 0; 38: 31.5
           rotation 0: 0; 38: 0.1240234375 | 0: 0; 38: -0.10546875 | 0: -0.19921875; 38: 0.19921875
           fov 0: 0.21875
-          AC 0: 0
-          AD 0: 0
-          AO 0: 0.5 (ease); 1: 0)"},
-      {14, R"(scene 0
-          AR 0: 0 (ease)
-          AS 0: 0 (ease)
-          AK 0: 0 (ease)
-          AJ 0: -2; 5: 0 (ease)
-          AQ 0: 0.099609375
-          AG 15: 0 (ease); 16: 32
-          AN 6: 0 (ease); 8: 1; 10: 0.59375 (ease)
-          AI 0: 0.099609375; 8: 0.019775390625
+          fade-to-black 0: 0
+          fade-to-white 0: 0
+          slide 0: 0.5 (ease); 1: 0)"},
+      {14, R"(scene 0 city
+          craft-pitch 0: 0 (ease)
+          craft-z 0: 0 (ease)
+          sign-speed 0: 0 (ease)
+          screen-height 0: -2; 5: 0 (ease)
+          crystals-page 0: 0.099609375
+          screen-jitter 15: 0 (ease); 16: 32
+          screen-flicker 6: 0 (ease); 8: 1; 10: 0.59375 (ease)
+          screen-split 0: 0.099609375; 8: 0.019775390625
           position 0: -18.75; 16: -17.5 | 0: 1.109375; 16: 1.1875 | 0: -27.25; 16: -26.75
           rotation 0: -0.115234375; 16: -0.02587890625 | 0: -0.31640625 (ease); 16: -0.765625 | 0: 0; 16: 0
           fov 0: 0.31640625 (ease)
-          AC 0: 0
-          AD 0: 0 (ease)
-          AO 0: -0.5; 0.5: 0 (ease)
-          AT 0: 0 (ease)
-          AP 0: 0 (ease))"},
+          fade-to-black 0: 0
+          fade-to-white 0: 0 (ease)
+          slide 0: -0.5; 0.5: 0 (ease)
+          mood 0: 0 (ease)
+          craft-size 0: 0 (ease))"},
   };
   // The record names the same scenes as given.
   std::vector<int> recorded, listed;

@@ -1,4 +1,4 @@
-// The developer tool's shared pieces (tools/support/): the size parser, the
+// The developer tool's shared pieces (tools/support/): the
 // child-process runner, WAV files, the cairo canvas, labels and contact sheets.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -29,26 +29,6 @@ std::string bytesOf(const std::string& path) {
   std::string bytes;
   shader_compact::readFile(path, bytes);
   return bytes;
-}
-
-TEST(ToolSupport, SizeParserTakesOnlyWxH) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int width, height;
-  };
-  const Case cases[] = {
-      {"640x360", true, 640, 360}, {"1x1", true, 1, 1}, {"16384x16384", true, 16384, 16384},
-      {"16385x1", false, 0, 0}, {"99999999999999999999x1", false, 0, 0}, {"0x5", false, 0, 0}, {"5x0", false, 0, 0},
-      {"x5", false, 0, 0}, {"5x", false, 0, 0}, {"5x5x", false, 0, 0}, {" 5x5", false, 0, 0}, {"5x5 ", false, 0, 0}, {"5X5", false, 0, 0},
-      {"-5x5", false, 0, 0}, {"+5x5", false, 0, 0}, {"", false, 0, 0}, {"5", false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    int width = -1, height = -1;
-    EXPECT_EQ(demotool::parseSize(c.text, width, height), c.ok) << "'" << c.text << "'";
-    EXPECT_EQ(width, c.ok ? c.width : -1) << "'" << c.text << "'";
-    EXPECT_EQ(height, c.ok ? c.height : -1) << "'" << c.text << "'";
-  }
 }
 
 TEST(ToolSupport, ChildProcessGetsItsArgumentsAsTheyAreWithoutAShell) {

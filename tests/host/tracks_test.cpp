@@ -14,7 +14,7 @@ namespace {
 
 // Packs one scene holding one single-component track and returns its keys.
 std::vector<uint32_t> componentKeys(const std::string& keysText) {
-  const std::string text = "scene 0\nAC " + keysText + "\n";
+  const std::string text = "scene 0 ring\nfade-to-black " + keysText + "\n";
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(text.c_str()));
   EXPECT_EQ(show->error, nullptr) << keysText << " (line " << show->errorLine << ")";
   const Track& t = show->tracks[0];
@@ -109,8 +109,8 @@ TEST(TracksComponent, HermiteNestingInSinglePrecision) {
 
 TEST(TracksTrack, WritesOnlyItsComponents) {
   const char* text =
-      "scene 0\n"
-      "AC 0: 1; 2: 3\n"
+      "scene 0 tunnel\n"
+      "lamp-flicker 0: 1; 2: 3\n"
       "position 0: 10 | 0: 20; 4: 24 | 0: -30\n";
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(text));
   ASSERT_EQ(show->error, nullptr);
@@ -148,7 +148,7 @@ TEST(TracksPacker, RoundsToSevenSignificantBits) {
 
 TEST(TracksPacker, ReportsKeysThatPackingChanged) {
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(
-      "scene 0\nAC 0: 0.5; 1: 0.15\nscene 1\nAD 0: 1\nAO 0.1: 2; 3: 4\n"));
+      "scene 0 city\nmood 0: 0.5; 1: 0.15\nscene 1 ring\nfade-to-white 0: 1\nslide 0.1: 2; 3: 4\n"));
   ASSERT_EQ(show->error, nullptr);
   ASSERT_EQ(show->changedCount, 2);
   const keys::ChangedKey& a = show->changed[0];
@@ -167,14 +167,14 @@ TEST(TracksPacker, ReportsKeysThatPackingChanged) {
   EXPECT_EQ(b.packedTime, keys::roundTo7Bits(0.1));
 }
 
-// Each scene line's kind picks its pass list; the packer counts the tracks.
+// Each scene line's world picks its pass list; the packer counts the tracks.
 TEST(TracksPacker, ScenesGetTheirPassListAndTrackRange) {
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(
-      "scene 0 city  # a comment\nAC 0: 0\nAD 0: 0\nscene 1 ring\nAO 0: 0\nscene 2\nAC 0: 1\n"
-      "scene 3 tunnel\nAD 0: 1\nAO 0: 1\nAC 0: 0\n"));
-  ASSERT_EQ(show->error, nullptr);
+      "scene 0 city  # a comment\nfade-to-black 0: 0\nfade-to-white 0: 0\nscene 1 ring\nslide 0: 0\n"
+      "scene 2 city\nfade-to-black 0: 1\nscene 3 tunnel\nfade-to-white 0: 1\nslide 0: 1\nfade-to-black 0: 0\n"));
+  ASSERT_EQ(show->error, nullptr) << show->errorText;
   ASSERT_EQ(show->sceneCount, 4);
-  const int32_t passLists[] = {kCityList, kRingList, -1, kTunnelList};
+  const int32_t passLists[] = {kCityList, kRingList, kCityList, kTunnelList};
   const int32_t firstTracks[] = {0, 2, 3, 4};
   const int32_t trackCounts[] = {2, 1, 1, 3};
   for (int s = 0; s < 4; ++s) {
@@ -186,13 +186,13 @@ TEST(TracksPacker, ScenesGetTheirPassListAndTrackRange) {
 
 TEST(TracksPacker, SharesIdenticalRunsAndOverlappingTails) {
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(
-      "scene 0\n"
-      "AC 0: 0; 1: 1\n"
-      "AD 0: 0; 1: 1\n"   // the same run: shared
-      "AO 1: 1; 2: 2\n"   // starts with the table's last key: overlaps
-      "AT 0: 0\n"         // a sub-run of an earlier one
-      "AP 0: 0 (ease)\n"  // different flags: a new key
-      "AR 1: 1; 2: 2; 3: 3; 4: 4\n"));
+      "scene 0 city\n"
+      "fade-to-black 0: 0; 1: 1\n"
+      "fade-to-white 0: 0; 1: 1\n"   // the same run: shared
+      "slide 1: 1; 2: 2\n"           // starts with the table's last key: overlaps
+      "mood 0: 0\n"                  // a sub-run of an earlier one
+      "craft-size 0: 0 (ease)\n"     // different flags: a new key
+      "craft-pitch 1: 1; 2: 2; 3: 3; 4: 4\n"));
   ASSERT_EQ(show->error, nullptr);
   EXPECT_EQ(show->authoredKeyCount, 12);
   EXPECT_EQ(show->keyCount, 8);
@@ -209,38 +209,112 @@ TEST(TracksPacker, SharesIdenticalRunsAndOverlappingTails) {
 TEST(TracksPacker, AuthoringErrorsNameTheirLine) {
   struct Case { const char* text; int line; const char* what; };
   const Case cases[] = {
-      {"AC 0: 0\n", 1, "before the first"},
-      {"scene 1\nAC 0: 0\n", 1, "numbered"},
-      {"scene 0\n\nscene 1\nAC 0: 0\n", 1, "without tracks"},
-      {"scene 0\nAC 0: 0\nscene 1\n", 3, "without tracks"},
-      {"scene 0\nXY 0: 0\n", 2, "track name"},
-      {"scene 0\nAC 1: 0;\n 0: 1\n", 3, "sorted"},
-      {"scene 0\nAC 0 0\n", 2, "':'"},
-      {"scene 0\nAC 0: x\n", 2, "value"},
-      {"scene 0\nAC 0: 0 (slow)\n", 2, "flag"},
-      {"scene 0\nAC 0: 0 (hold\n", 3, "')'"},
-      {"scene 0\nAC 0: 0 | 0: 1\n", 2, "one component"},
-      {"scene 0\nposition 0: 0 | 0: 0\n", 2, "three components"},
-      {"scene 0\nAC 0: 123456789012345678901\n", 2, "value"},
-      {"scene 0\nAC 0: 0.1234567890123456789012345678\n", 2, "value"},
+      {"slide 0: 0\n", 1, "before the first"},
+      {"scene 1 ring\nslide 0: 0\n", 1, "numbered"},
+      {"scene 0 ring\n\nscene 1 ring\nslide 0: 0\n", 1, "without tracks"},
+      {"scene 0 ring\nslide 0: 0\nscene 1 ring\n", 3, "without tracks"},
+      {"scene 0\nslide 0: 0\n", 1, "names its world"},
+      {"scene 0 desert\nslide 0: 0\n", 1, "names its world"},
+      {"scene 0 ring\n: 0\n", 2, "track name"},
+      {"scene 0 ring\nslide 1: 0;\n 0: 1\n", 3, "sorted"},
+      {"scene 0 ring\nslide 0 0\n", 2, "':'"},
+      {"scene 0 ring\nslide 0: x\n", 2, "value"},
+      {"scene 0 ring\nslide 0: 0 (slow)\n", 2, "flag"},
+      {"scene 0 ring\nslide 0: 0 (hold\n", 3, "')'"},
+      {"scene 0 ring\nslide 0: 0 | 0: 1\n", 2, "`slide` has one component"},
+      {"scene 0 ring\nposition 0: 0 | 0: 0\n", 2, "`position` has three components"},
+      {"scene 0 ring\nslide 0: 123456789012345678901\n", 2, "significant digits"},
+      {"scene 0 ring\nslide 0: 0.1234567890123456789012345678\n", 2, "significant digits"},
+      {"scene 0 ring\nslide 0.0000000000000000000000000001: 0\n", 2, "digits after the point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto show = std::make_unique<keys::PackedShow>(keys::packShow(c.text));
     ASSERT_NE(show->error, nullptr);
-    EXPECT_NE(std::strstr(show->error, c.what), nullptr) << show->error;
-    EXPECT_EQ(show->errorLine, c.line) << show->error;
+    EXPECT_NE(std::strstr(show->errorText, c.what), nullptr) << show->errorText;
+    EXPECT_EQ(show->errorLine, c.line) << show->errorText;
   }
   // Limits: 64 keys per component, 16 tracks per scene.
-  std::string many = "scene 0\nAC";
+  std::string many = "scene 0 ring\nslide";
   for (int i = 0; i < 65; ++i) many += (i ? "; " : " ") + std::to_string(i) + ": 0";
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(many.c_str()));
   EXPECT_NE(show->error, nullptr);
-  many = "scene 0\n";
-  for (int i = 0; i < 17; ++i) many += "AC 0: 0\n";
+  many = "scene 0 ring\n";
+  for (int i = 0; i < 17; ++i) many += "slide 0: 0\n";
   show = std::make_unique<keys::PackedShow>(keys::packShow(many.c_str()));
   ASSERT_NE(show->error, nullptr);
   EXPECT_EQ(show->errorLine, 18);
+}
+
+// Tracks are written by the names of the scene's world. A name the world does
+// not have is refused in one line naming it and the world, with the name
+// meant when there is one (the uniform's name, a slip, a part of a name) and
+// the world's names otherwise.
+TEST(TracksPacker, UnknownTrackNamesAreRefusedWithTheWorldAndTheNameMeant) {
+  const std::string ringNames =
+      "position, rotation, fov, fade-to-black, fade-to-white, slide, window-glow, craft-height";
+  const std::string cityNames =
+      "position, rotation, fov, fade-to-black, fade-to-white, slide, craft-z, craft-pitch, craft-size, mood, "
+      "sign-speed, crystals-page, screen-height, screen-jitter, screen-flicker, screen-split";
+  struct Case { const char* world; const char* name; std::string reason; };
+  const Case cases[] = {
+      // The stored uniform names mean different things in different worlds.
+      {"city", "AS", "unknown track `AS` for a city scene; tracks are written by name: in a city scene `AS` is `craft-z`"},
+      {"tunnel", "AS",
+       "unknown track `AS` for a tunnel scene; tracks are written by name: in a tunnel scene `AS` is `formation-z`"},
+      {"ring", "AC", "unknown track `AC` for a ring scene; tracks are written by name: in a ring scene `AC` is `fade-to-black`"},
+      // A uniform the world's scenes do not animate, and a name of another world.
+      {"ring", "AS", "unknown track `AS` for a ring scene; its tracks are " + ringNames},
+      {"city", "window-glow", "unknown track `window-glow` for a city scene (a ring track); its tracks are " + cityNames},
+      {"city", "formation-z", "unknown track `formation-z` for a city scene (a tunnel track); its tracks are " + cityNames},
+      // Slips and parts of one name.
+      {"tunnel", "lamp-flickr", "unknown track `lamp-flickr` for a tunnel scene; did you mean `lamp-flicker`?"},
+      {"ring", "fade_to_black", "unknown track `fade_to_black` for a ring scene; did you mean `fade-to-black`?"},
+      {"ring", "Position", "unknown track `Position` for a ring scene; did you mean `position`?"},
+      {"tunnel", "flicker", "unknown track `flicker` for a tunnel scene; did you mean `lamp-flicker`?"},
+      {"city", "flicker", "unknown track `flicker` for a city scene; did you mean `screen-flicker`?"},
+      // Two names hold it, or none is near: the world's names.
+      {"ring", "fade", "unknown track `fade` for a ring scene; its tracks are " + ringNames},
+      {"ring", "zoom", "unknown track `zoom` for a ring scene; its tracks are " + ringNames},
+      {"ring", "a-name-much-longer-than-any-the-show-gives-a-track",
+       "unknown track `a-name-much-longer-than-any-the-show-giv...` for a ring scene; its tracks are " + ringNames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.world) + " " + c.name);
+    const std::string text = std::string("scene 0 ") + c.world + "\nfov 0: 0.5\n" + c.name + " 0: 1\n";
+    auto show = std::make_unique<keys::PackedShow>(keys::packShow(text.c_str()));
+    ASSERT_NE(show->error, nullptr);
+    EXPECT_EQ(show->errorLine, 3);
+    EXPECT_EQ(std::string(show->errorText), c.reason);
+  }
+}
+
+// Another show names its own tracks: the packer reads them from the table it
+// is given, and the demo's names mean nothing there.
+TEST(TracksPacker, AShowsOwnNamesTable) {
+  using showrecord::TrackName;
+  constexpr int32_t kGlowSlot = 30;
+  const TrackName rows[] = {{showrecord::kEveryWorld, "fov", kStrFieldOfView, 1},
+                            {showrecord::kRing, "glow", kGlowSlot, 1}};
+  const char* strings[31] = {};
+  for (const char*& t : strings) t = "";
+  strings[kGlowSlot] = "G";
+  const showrecord::TrackNames names{rows, 2, strings};
+  auto show = std::make_unique<keys::PackedShow>(keys::packShow("scene 0 ring\nglow 0: 2\nfov 0: 1\n", names));
+  ASSERT_EQ(show->error, nullptr) << show->errorText;
+  EXPECT_EQ(show->tracks[0].uniformSlot, kGlowSlot);
+  EXPECT_EQ(show->tracks[1].uniformSlot, kStrFieldOfView);
+  EXPECT_STREQ(showrecord::trackName(showrecord::World::Ring, kGlowSlot, names), "glow");
+  show = std::make_unique<keys::PackedShow>(keys::packShow("scene 0 ring\nslide 0: 2\n", names));
+  ASSERT_NE(show->error, nullptr);
+  EXPECT_STREQ(show->errorText, "unknown track `slide` for a ring scene; its tracks are fov, glow");
+  show = std::make_unique<keys::PackedShow>(keys::packShow("scene 0 city\nglow 0: 2\n", names));
+  ASSERT_NE(show->error, nullptr);
+  EXPECT_STREQ(show->errorText, "unknown track `glow` for a city scene (a ring track); its tracks are fov");
+  show = std::make_unique<keys::PackedShow>(keys::packShow("scene 0 ring\nG 0: 2\n", names));
+  ASSERT_NE(show->error, nullptr);
+  EXPECT_STREQ(show->errorText,
+               "unknown track `G` for a ring scene; tracks are written by name: in a ring scene `G` is `glow`");
 }
 
 // The compiled tables are the packed authored text, and no authored key was
@@ -248,7 +322,7 @@ TEST(TracksPacker, AuthoringErrorsNameTheirLine) {
 TEST(TracksShowKeys, AuthoredTextPacksExactlyIntoTheTables) {
   auto show = std::make_unique<keys::PackedShow>(keys::packShow(showdata::authoredKeys));
   ASSERT_EQ(show->error, nullptr) << "content/keys.cpp:" << showdata::authoredKeysLine + show->errorLine - 1
-                                  << ": " << show->error;
+                                  << ": " << show->errorText;
   for (int i = 0; i < show->changedCount && i < keys::kMaxChangedReports; ++i) {
     const keys::ChangedKey& c = show->changed[i];
     ADD_FAILURE() << "content/keys.cpp:" << showdata::authoredKeysLine + c.line - 1

@@ -74,14 +74,16 @@ struct Song {
 
 // Zeroes what a render of the first kFrames frames reads and writes (the
 // song-length buffers only that far) and rewinds State to the song's start.
-inline void rewind(const Song& song) {
-  synth::loadSong(song.data());
+inline void rewind(const synth::SongData& song) {
+  synth::loadSong(song);
   const size_t n = 2 * static_cast<size_t>(kFrames);
   std::memset(synth::OutputBuffer, 0, n * sizeof synth::OutputBuffer[0]);
   std::memset(synth::DryMix, 0, n * sizeof synth::DryMix[0]);
   std::memset(synth::WetMix, 0, n * sizeof synth::WetMix[0]);
   std::memset(synth::CombLine, 0, sizeof synth::CombLine);
 }
+
+inline void rewind(const Song& song) { rewind(song.data()); }
 
 // Renders the song whose cursors are set in the literal order of work on
 // this thread, with the literal reverb: the reverb's instruments, the 64

@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "synth/threads.h"
 #include "tests/host/bit_compare.h"
 #include "tests/synth/literal_reverb.h"
+#include "tests/synth/packed_song.h"
 #include "tests/synth/small_song.h"
 
 namespace {
@@ -69,6 +71,65 @@ TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
     EXPECT_EQ(firstDifference(got.wet, expected.wet), -1) << what;
     EXPECT_EQ(firstDifference(got.line, expected.line), -1) << what;
     EXPECT_EQ(firstDifference(got.states, expected.states), -1) << what;
+  }
+}
+
+// Songs at the edges of the render's shortcuts, against the literal order
+// of work: a voice first heard in the render's last chunk of frames (chunks
+// of 32 ticks: the last starts at tick 96), and an attack ramp that reaches
+// one a frame after a tick starts (the ramps at a tick's start decide
+// whether the tick is held at one).
+TEST_F(SynthThreadedRender, SongsAtTheEdgesOfThePlanGiveTheLiteralBits) {
+  struct Case {
+    const char* what;
+    std::function<void(packedsong::Song&)> change;
+  };
+  const Case cases[] = {
+      {"voices first heard in the last chunk",
+       [](packedsong::Song& s) {
+         // Instruments 2 (heard by the reverb) and 9 (dry): entry 2 (the
+         // second pitch) only at tick 97.
+         for (int k : {2, 9}) s.parts[k].lanes[0].events = {{7, 1}, {90, 0}, {0, 2}};
+       }},
+      {"an attack ramp at 0.9995 a tick after the start",
+       [](packedsong::Song& s) {
+         for (int k : {3, 8}) {
+           s.parts[k].instrument.attackSlope = 0.9995f / 1890.0f;
+           s.parts[k].lanes[0].fixedLength = 5;
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    packedsong::Song song = packedsong::madeUp();
+    c.change(song);
+    song.pack();
+    smallsong::rewind(song.data());
+    smallsong::renderInOrder(-1, kFrames);
+    const Outcome expected = capture();
+    smallsong::rewind(song.data());
+    synth::renderSongFrames(kFrames, -1);
+    const Outcome got = capture();
+    EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << c.what;
+    EXPECT_EQ(firstDifference(got.output, expected.output), -1) << c.what;
+  }
+}
+
+// With the output buffer lent, the later passes read back the first pass's
+// line input of every frame (none recomputed), also when their input filters
+// meet the first pass's late: here the reverb's instruments are silent for
+// the first 10 ticks, and the later passes, which start from the first
+// pass's end states, meet its states only once the sound starts (18,906
+// frames in).
+TEST_F(SynthThreadedRender, TheLaterPassesReadBackTheWholeKeptInput) {
+  const packedsong::Song early = packedsong::madeUp();
+  packedsong::Song late = packedsong::madeUp();
+  for (int k = 0; k < synth::kReverbInstruments; ++k) late.parts[k].lanes[0].events[0].first = 10 + 3 * k;
+  late.pack();
+  const packedsong::Song* songs[] = {&early, &late};
+  for (const packedsong::Song* song : songs) {
+    smallsong::rewind(song->data());
+    synth::renderSongFrames(kFrames, -1);
+    EXPECT_EQ(synth::reverbReadBackFrames(), kFrames) << (song == &late ? "sound from tick 10" : "sound from tick 1");
   }
 }
 

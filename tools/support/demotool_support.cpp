@@ -1,5 +1,7 @@
 #include "tools/demotool.h"
 
+#include "platform/option_text.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -47,7 +49,7 @@ Options::Options(int argc, char** argv, std::vector<std::string> flags) {
     } else if (k + 1 < argc) {
       values_.emplace_back(key, argv[++k]);
     } else {
-      error_ = "option --" + key + " needs a value";
+      error_ = "option " + optiontext::quoted("--" + key, '\'') + " needs a value";
     }
   }
 }
@@ -75,7 +77,7 @@ T Options::parsed(const std::string& key, T fallback, const char* kind, Parse pa
   errno = 0;
   const T v = parse(text.c_str(), &end);
   if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(double(v))) {
-    error_ = "--" + key + " expects " + kind + ", got '" + text + "'";
+    error_ = "--" + key + " expects " + kind + ", got " + optiontext::quoted(text, '\'');
     return fallback;
   }
   return v;
@@ -89,30 +91,11 @@ long Options::integer(const std::string& key, long fallback) const {
   return parsed(key, fallback, "an integer", [](const char* text, char** end) { return std::strtol(text, end, 10); });
 }
 
-bool parseSize(const std::string& text, int& width, int& height) {
-  constexpr long kLargest = 16384;
-  long value[2] = {0, 0};
-  size_t at = 0;
-  for (int part = 0; part < 2; ++part) {
-    if (part == 1 && (at >= text.size() || text[at++] != 'x')) return false;
-    const size_t first = at;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-      value[part] = value[part] * 10 + (text[at] - '0');
-      if (value[part] > kLargest) return false;
-    }
-    if (at == first || value[part] == 0) return false;
-  }
-  if (at != text.size()) return false;
-  width = int(value[0]);
-  height = int(value[1]);
-  return true;
-}
-
 bool Options::size(const std::string& key, int& width, int& height) const {
   if (!has(key)) return true;
   const std::string text = get(key);
-  if (parseSize(text, width, height)) return true;
-  error_ = "--" + key + " expects WxH (for example 640x360), got '" + text + "'";
+  if (optiontext::parseSize(text, width, height)) return true;
+  error_ = "--" + key + " expects WxH (for example 640x360), got " + optiontext::quoted(text, '\'');
   return false;
 }
 
@@ -121,12 +104,12 @@ bool Options::onlyKnown(const std::vector<std::string>& known) {
     bool found = false;
     for (const auto& n : known) found = found || n == k;
     if (!found) {
-      error_ = "unknown option --" + k;
+      error_ = "unknown option " + optiontext::quoted("--" + k, '\'');
       return false;
     }
   }
   if (!positional_.empty()) {
-    error_ = "unexpected argument '" + positional_.front() + "'";
+    error_ = "unexpected argument " + optiontext::quoted(positional_.front(), '\'');
     return false;
   }
   return ok();
