@@ -4,17 +4,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "app/live_text.h"
+#include "app/session.h"
 #include "content/font_text.h"
+#include "content/graph.h"
 #include "content/show_record.h"
 #include "content/timeline_data.h"
 #include "live_config.h"
 #include "player/player.h"
+#include "player/shader_compact.h"
 
 namespace app::live {
 
@@ -113,15 +117,6 @@ bool Watcher::changed(Kind kind, double* newest) {
 
 namespace {
 
-bool readFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 // --- keys ----------------------------------------------------------------------------
 
 // The tables the player reads while live authoring: the built ones at
@@ -148,7 +143,7 @@ void begin() {
 Outcome reloadKeys(const std::string& file) {
   begin();
   std::string source;
-  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  if (!shader_compact::readFile(file, source)) return {false, file + ": cannot read the file"};
   KeysReading reading = readKeys(source, file, live.tables);
   if (!reading.ok) return {false, reading.message};
   const keys::PackedShow& p = *reading.packed;
@@ -167,10 +162,18 @@ Outcome reloadKeys(const std::string& file) {
 
 // --- text ---------------------------------------------------------------------------
 
+namespace {
+constexpr int kTextTarget = showgraph::Tables::passes[showgraph::Tables::pass("text pages")].targetPlus1 - 1;
+static_assert(kTextTarget >= 0 && showgraph::Tables::targets[kTextTarget].precalculated,
+              "the text pages are drawn once, into a render target");
+}  // namespace
+
+int textTarget() { return kTextTarget; }
+
 Outcome reloadText(const std::string& file) {
   begin();
   std::string source;
-  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  if (!shader_compact::readFile(file, source)) return {false, file + ": cannot read the file"};
   const TextReading reading = readText(source, file);
   if (!reading.ok) return {false, reading.message};
   std::copy(std::begin(reading.grid), std::end(reading.grid), live.textWords);
@@ -179,9 +182,51 @@ Outcome reloadText(const std::string& file) {
   return {true, reading.message};
 }
 
+// --- shaders -------------------------------------------------------------------------
+
+namespace {
+
+// The texts the running programs were built from (empty: the built-in ones).
+std::vector<std::string> runningTexts;
+
+}  // namespace
+
+Outcome reloadShaders(const std::string& dir) {
+  const auto start = std::chrono::steady_clock::now();
+  const int stringCount = player::tables().stringCount;
+  std::vector<std::string> texts(static_cast<size_t>(stringCount));
+  std::vector<const char*> table(static_cast<size_t>(stringCount));
+  for (int i = 0; i < stringCount; ++i) {
+    table[i] = player::tables().strings[i];
+    const shader_compact::EmbeddedFile* file = app::shaderFileForString(i);
+    if (!file) continue;
+    std::string error;
+    if (!shader_compact::storedText(dir, file->path, texts[i], error))
+      return {false, dir + "/" + file->path + ": " + error + "; the programs stay as they were"};
+    table[i] = texts[i].c_str();
+  }
+  if (runningTexts.empty())
+    for (int i = 0; i < stringCount; ++i) runningTexts.push_back(player::tables().strings[i]);
+  std::vector<const char*> previous(static_cast<size_t>(stringCount));
+  for (int i = 0; i < stringCount; ++i) previous[i] = runningTexts[i].c_str();
+  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table.data(), previous.data());
+  if (!failures.empty()) {
+    std::string message = "shader rebuild failed; the previous programs stay";
+    for (const programs::BuildFailure& f : failures)
+      message += "\nprogram " + std::to_string(f.program) + " does not build:\n" + f.log;
+    return {false, message};
+  }
+  for (int i = 0; i < stringCount; ++i) runningTexts[i] = table[i];
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  char took[32];
+  std::snprintf(took, sizeof took, "%.0f", ms);
+  return {true, "rebuilt " + std::to_string(player::tables().programCount) + " programs from " + dir + " in " + took +
+                    " ms"};
+}
+
 Outcome reloadSceneNames(const std::string& file) {
   std::string source;
-  if (!readFile(file, source)) return {false, file + ": cannot read the file"};
+  if (!shader_compact::readFile(file, source)) return {false, file + ": cannot read the file"};
   Literals read;
   if (!literalsAfter(source, "kScenes[] =", read)) return {false, fileLine(file, read.failLine, read.why)};
   std::vector<std::string>& names = read.texts;

@@ -12,10 +12,11 @@
 //            composition.h: compiled by the build's compiler into a small
 //            shared library (the score is constexpr C++, evaluated by the
 //            compiler), loaded, and the new song rendered in the background.
-//   shaders  every .glsl file under the shaders folder.
+//   shaders  every .glsl file under the shaders folder: the programs are
+//            built again from the files (reloadShaders).
 //
-// Keys and text reload on the calling thread (a few milliseconds) and
-// install new tables into the player. A reload that fails leaves everything
+// Keys, text and shaders reload on the calling thread (keys and text in a few
+// milliseconds) and install new tables or programs into the player. A reload that fails leaves everything
 // as it was and says why in one line: "file:line: reason". The shapes the
 // show fixes are checked against the tables in use: scene and track counts,
 // each scene's kind, each track's uniform and components and each
@@ -82,9 +83,21 @@ Outcome reloadKeys(const std::string& file);
 // Packs the text pages of `file` (content/font_text.cpp) with the show's font
 // and, when they pack, makes them the text grid the player uploads. The text
 // texture is drawn in the precalculation step: the caller draws it again
-// (app::redrawTarget(kTextTarget)).
+// (app::redrawTarget(textTarget())).
 Outcome reloadText(const std::string& file);
-constexpr int kTextTarget = 2;  // the text pages' render target (content/passes.cpp)
+// The text pages' render target: the one the show's text pass draws into
+// (content/graph.h).
+int textTarget();
+
+// Builds the programs again from the shader files under `dir` (holding
+// common/, image/ and scenes/), compacted as the build compacts them, and
+// draws again the precalculated textures drawn with a program whose texts
+// changed (app::rebuildPrograms). All or nothing: when a file is missing or a
+// program fails to compile or link, the running programs stay. The message
+// is one line, "rebuilt N programs from DIR in T ms" or the reason; on a
+// build failure each failed program's GL log follows it, a line
+// "program K does not build:" and the log.
+Outcome reloadShaders(const std::string& dir);
 
 // Reads the scenes' names out of the kScenes rows of `file`
 // (content/show_record.h): one string literal per row, the name. The other

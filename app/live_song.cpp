@@ -5,25 +5,20 @@
 // data out; the reload's own thread then checks the song and renders it
 // (app/song_reload.h).
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/live.h"
+#include "app/process.h"
 #include "app/song_reload.h"
 #include "content/content.h"
 #include "live_config.h"
 #include "synth/sha256.h"
-
-extern char** environ;
 
 namespace app::live {
 
@@ -36,24 +31,15 @@ SongReload& reload() {
   return *instance;
 }
 
-// Runs argv with stdout and stderr into `log`; the exit status, -1 if it
-// could not start.
+// Runs argv with stdout and stderr into `log`; 0 when it exits with code
+// 0, -1 if it could not start.
 int run(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ChildProcess::Launch launch;
+  launch.argv = args;
+  launch.outputFile = log;
+  ChildProcess compiler;
+  if (!compiler.start(launch, nullptr)) return -1;
+  return compiler.finish(nullptr) ? 0 : 1;
 }
 
 // The compiler's first error as "file:line: message", the build folder's

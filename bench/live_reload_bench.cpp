@@ -61,7 +61,7 @@ void TextReload(benchmark::State& state) {
   for (auto _ : state) {
     const app::live::Outcome outcome = app::live::reloadText(sources().content + "/font_text.cpp");
     if (!outcome.ok) state.SkipWithError(outcome.message.c_str());
-    app::redrawTarget(app::live::kTextTarget);
+    app::redrawTarget(app::live::textTarget());
     glFinish();
   }
 }

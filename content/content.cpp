@@ -1,14 +1,13 @@
 #include "content/content.h"
 
 #include "content/font_text.h"
-#include "content/passes.h"
+#include "content/graph.h"
 // A build that plays the song from a file (the web edition, whose C++ library
 // cannot evaluate the score's compile-time encoder) defines
 // DEMO_SONG_FROM_FILE and has no song().
 #ifndef DEMO_SONG_FROM_FILE
 #include "content/score_format.h"
 #endif
-#include "content/strings.h"
 #include "content/timeline_data.h"
 
 namespace content {
@@ -24,32 +23,34 @@ int32_t firstTextures[kTargetCount];
 }  // namespace
 
 const ShowTables& showTables() {
+  using G = showgraph::Tables;
   static const ShowTables tables{
-      kStringCount,
-      showdata::kSceneCount,
-      kFragmentSlots,
-      kProgramCount,
-      kTargetCount,
-      kTextureCount,
-      kPassCount,
-      kFontWords,
-      kTextWords,
-      {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
-      StringTable.data(),
-      FragmentListEntries,
-      ProgramDescs,
-      RenderTargets,
-      PassDescs,
-      PassInputTable,
-      PassListStorage,
-      StageEnds,
-      showdata::sceneStarts,
-      showdata::scenePassLists,
-      showdata::sceneTrackRanges,
-      showdata::trackTable,
-      showdata::keyTable,
-      FontTable,
-      TextGrid,
+      .stringCount = G::kStringCount,
+      .sceneCount = showdata::kSceneCount,
+      .fragmentSlotCount = G::kFragmentSlots,
+      .programCount = G::kProgramCount,
+      .targetCount = G::kTargetCount,
+      .textureCount = G::kTextureCount,
+      .passCount = G::kPassCount,
+      .fontWordCount = kFontWords,
+      .textWordCount = kTextWords,
+      .camera = G::camera,
+      .storage = {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
+      .strings = G::strings.data(),
+      .fragmentListEntries = G::fragmentList.data(),
+      .programs = G::programs.data(),
+      .targets = G::targets.data(),
+      .passes = G::passes.data(),
+      .passInputs = G::passInputs.data(),
+      .passLists = G::passLists.data(),
+      .stageEnds = G::stageEnds.data(),
+      .sceneStarts = showdata::sceneStarts,
+      .scenePassLists = showdata::scenePassLists,
+      .sceneTracks = showdata::sceneTrackRanges,
+      .tracks = showdata::trackTable,
+      .keys = showdata::keyTable,
+      .fontWords = FontTable,
+      .textWords = TextGrid,
   };
   return tables;
 }

@@ -19,6 +19,7 @@
 // the x and z axes and every 40 units, at least 2 wide (keep a low camera
 // within 1 of the centre line), buildings 9 to 15 high, the cover plate at
 // (-20.25, 0, -24); ring of towers around the y axis, radius up to 32.
+#include "content/show_checks.h"
 #include "content/timeline_data.h"
 
 namespace {
@@ -478,6 +479,8 @@ constexpr bool kindsAsRecorded() {
   return true;
 }
 static_assert(kindsAsRecorded(), "each scene line names the world the show record gives the scene");
+static_assert(showchecks::textPageMismatch(kPacked) == -1,
+              "the text-page tracks show the show record's pages, and only the scenes with a page have one");
 
 // The scenes' track ranges and pass lists, as the packer placed them.
 struct SceneTables {

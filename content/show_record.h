@@ -7,14 +7,13 @@
 // text screen's uniform and pages, the scenes whose keys are given with the
 // show, the song's sections the mix report measures, and the names the keys
 // give the tracks in each world. The tables the engines play
-// (content/strings.h, passes.h, timeline_data.h, keys.cpp, instruments.h) are
-// checked against these rows at compile time, so a row cannot drift from what
-// plays; the keys are packed through the names.
+// (content/graph.h, timeline_data.h, keys.cpp, instruments.h) are checked
+// against these rows at compile time, so a row cannot drift from what plays;
+// the keys are packed through the names.
 #pragma once
 #include <cstdint>
 
-#include "content/passes.h"
-#include "content/strings.h"
+#include "content/graph.h"
 #include "synth/synth.h"
 
 namespace showrecord {
@@ -173,24 +172,10 @@ inline constexpr Section kGrooveRuns[] = {
 };
 
 // --- Programs and passes --------------------------------------------------------
-// What each program draws, by program number (content/strings.cpp).
-inline constexpr const char* kProgramNames[kProgramCount] = {
-    "lens dirt",       "texture generator", "text",          "ring scene", "lens",
-    "downsample",      "blur h step 2",     "blur v step 2", "blur h step 3", "blur v step 3",
-    "bloom composite", "grade",             "anti-aliasing", "tunnel scene", "copy",
-    "city scene",
-};
-
-// What each pass does, by pass number (content/passes.cpp).
-inline constexpr const char* kPassNames[kPassCount] = {
-    "lens dirt", "material maps", "text pages", "ring scene", "lens",
-    "downsample 1", "blur h 1 step 2", "blur v 1 step 2", "blur h 1 step 3", "blur v 1 step 3",
-    "downsample 2", "blur h 2 step 2", "blur v 2 step 2", "blur h 2 step 3", "blur v 2 step 3",
-    "downsample 3", "blur h 3 step 2", "blur v 3 step 2", "blur h 3 step 3", "blur v 3 step 3",
-    "downsample 4", "blur h 4 step 2", "blur v 4 step 2", "blur h 4 step 3", "blur v 4 step 3",
-    "bloom composite", "grade", "anti-aliasing", "tunnel scene", "copy",
-    "city scene",
-};
+// What each program and each pass draws, by number: the names the render
+// graph declares them by (content/graph.h).
+inline constexpr const auto& kProgramNames = showgraph::Tables::programNames;
+inline constexpr const auto& kPassNames = showgraph::Tables::passNames;
 
 // --- Animated uniforms the tools read ---------------------------------------------
 // The grade's animated uniforms (shaders/image/grade.glsl): fade to black,
@@ -202,7 +187,7 @@ inline constexpr const char* kSlideUniform = "AO";
 inline constexpr const char* kTextPageUniform = "AQ";
 
 // The uniform name a StringTable slot holds.
-constexpr const char* uniformName(int32_t slot) { return kStringEntries[slot].text; }
+constexpr const char* uniformName(int32_t slot) { return StringTable[slot]; }
 
 constexpr int32_t slotOf(const char* name) {
   int n = 0;
@@ -217,7 +202,10 @@ static_assert(kFadeToBlackSlot >= 0 && kFadeToWhiteSlot >= 0 && kSlideSlot >= 0 
               "each named uniform has its StringTable slot");
 
 // How dark the grade's fade to black makes the picture at a value of its
-// uniform: the share of black mixed in, 1 - (1 - x)^2 (shaders/image/grade.glsl).
+// uniform: the share of black mixed in, 1 - (1 - x)^2. The grade's shader
+// (shaders/image/grade.glsl) mixes black in by the expression it writes after
+// "mix(k,vec3(0),"; content/checks.cpp evaluates that expression from the
+// shader's text when the content compiles and holds it against this curve.
 constexpr float fadeToBlackShare(float x) { return 1 - (1 - x) * (1 - x); }
 
 // --- Track names ------------------------------------------------------------------

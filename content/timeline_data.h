@@ -35,9 +35,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "content/passes.h"
+#include "content/graph.h"
 #include "content/show_record.h"
-#include "content/strings.h"
 #include "player/tracks.h"
 
 namespace showdata {

@@ -15,12 +15,14 @@
 // TrackValue slots: the most tracks one scene may have.
 constexpr int kTrackValueSlots = 16;
 
-// The player's camera rule: the tracks whose uniform slot is one of these
-// StringTable indices (entries holding empty names) drive the camera; the
+// The camera: the tracks whose uniform slot is one of these StringTable
+// slots (the tables' own, entries holding empty names) drive the camera; the
 // timeline turns them into the camera matrix and the field-of-view pair.
-constexpr int32_t kStrCameraPosition = 21;
-constexpr int32_t kStrCameraRotation = 22;
-constexpr int32_t kStrFieldOfView = 23;
+struct CameraSlots {
+  int32_t position;     // 3 components: x, y, z
+  int32_t rotation;     // 3 components: pitch, yaw, roll
+  int32_t fieldOfView;  // 1 component
+};
 
 // --- Programs -------------------------------------------------------------------
 // A program is a run of the FragmentList; its source is the exact
@@ -63,7 +65,7 @@ constexpr int kStageCount = 5;
 // --- Tracks -----------------------------------------------------------------------
 // One track record: ten signed 32-bit integers (see player/tracks.h for the keys).
 struct Track {
-  int32_t uniformSlot;     // StringTable index of the uniform name (or one of the camera slots)
+  int32_t uniformSlot;     // StringTable index of the uniform name (or one of the tables' camera slots)
   int32_t componentCount;  // 1 to 4
   int32_t keys[8];         // (first key index, key count) for components 0..3; unused pairs 0
 };
@@ -97,6 +99,7 @@ struct ShowTables {
   int32_t passCount;
   int32_t fontWordCount;
   int32_t textWordCount;
+  CameraSlots camera;                    // the camera tracks' StringTable slots
   PlayerStorage storage;
   const char* const* strings;            // stringCount entries
   const int32_t* fragmentListEntries;    // StringTable entry of each FragmentList slot

@@ -82,21 +82,16 @@ void evaluateScene(int scene, float localTime, int screenWidth, int screenHeight
     float* v = state.trackValues[j];
     tracks::evaluateTrack(player::tables().keys, track, localTime, v);
 
-    switch (track.uniformSlot) {
-      case kStrCameraPosition:
-        m[12] = v[0];
-        m[13] = v[1];
-        m[14] = v[2];
-        m[15] = 1.0f;
-        break;
-      case kStrCameraRotation:
-        rotationMatrix(v[0], v[1], v[2], m);
-        break;
-      case kStrFieldOfView:
-        fieldOfViewPair(v[0], screenWidth, screenHeight, state.fieldOfView);
-        break;
-      default:
-        break;
+    const CameraSlots& camera = player::tables().camera;
+    if (track.uniformSlot == camera.position) {
+      m[12] = v[0];
+      m[13] = v[1];
+      m[14] = v[2];
+      m[15] = 1.0f;
+    } else if (track.uniformSlot == camera.rotation) {
+      rotationMatrix(v[0], v[1], v[2], m);
+    } else if (track.uniformSlot == camera.fieldOfView) {
+      fieldOfViewPair(v[0], screenWidth, screenHeight, state.fieldOfView);
     }
   }
 }

@@ -6,7 +6,7 @@
 // holding t and the local time u = t - start (single precision);
 // evaluateScene evaluates that scene's tracks at u into a SceneState the
 // caller owns: the TrackValue slots, and, from its three camera tracks (the
-// uniform slots kStrCameraPosition, kStrCameraRotation and kStrFieldOfView),
+// tables' camera slots),
 // the camera matrix (uploaded as uV) and the field-of-view pair (uploaded as
 // aZ). The caller hands that state to the passes that upload it; nothing
 // else carries over between frames.

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/process.h"
 #include "app/session.h"
 #include "app/song.h"
 #include "app/startup.h"
@@ -55,7 +56,6 @@
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
 #include "tools/support/gl_read.h"
-#include "tools/support/process.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ int runCapture(int argc, char** argv) {
     return demotool::fail("H.264 in yuv420p needs an even width and height (or use --lossless)");
 
   // Before any costly work: ffmpeg must be there.
-  const std::string ffmpeg = demotool::findOnPath("ffmpeg");
+  const std::string ffmpeg = app::findOnPath("ffmpeg");
   if (ffmpeg.empty())
     return demotool::fail("ffmpeg was not found on PATH; capture encodes through it (Debian: apt-get install ffmpeg)");
 
@@ -181,10 +181,10 @@ int runCapture(int argc, char** argv) {
   args.insert(args.end(), {"-strict", "experimental", video.path});
 
   args.insert(args.begin(), "ffmpeg");
-  demotool::ChildProcess::Launch launch;
+  app::ChildProcess::Launch launch;
   launch.argv = args;
   launch.pipeInput = true;
-  demotool::ChildProcess encoder;
+  app::ChildProcess encoder;
   if (!encoder.start(launch, &error)) return demotool::fail(error);
 
   const auto start = std::chrono::steady_clock::now();

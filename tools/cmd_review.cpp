@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/process.h"
 #include "app/song.h"
 #include "content/font_text.h"
 #include "content/show_record.h"
@@ -52,7 +53,6 @@
 #include "tools/frame_render.h"
 #include "tools/review_stats.h"
 #include "tools/support/contact_sheet.h"
-#include "tools/support/process.h"
 #include "tools/support/wav.h"
 
 namespace {
@@ -123,12 +123,12 @@ std::string pageText(int page) {
 
 // The text tesseract reads on a picture, on one line ("" when it fails).
 std::string runTesseract(const std::string& image) {
-  demotool::ChildProcess::Launch launch;
+  app::ChildProcess::Launch launch;
   launch.argv = {"tesseract", image, "stdout"};
   launch.env = {"OMP_THREAD_LIMIT=1"};
   launch.quietErrors = true;
   std::string out;
-  if (!demotool::runProgram(launch, &out, nullptr)) return "";
+  if (!app::runProgram(launch, &out, nullptr)) return "";
   for (char& c : out)
     if (c == '\n' || c == '\r' || c == '\f' || c == '\t' || c == '|') c = ' ';
   const size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');
@@ -183,7 +183,7 @@ std::vector<OcrResult> readOcrResults(const std::string& path) {
   return results;
 }
 
-bool tesseractAvailable() { return !demotool::findOnPath("tesseract").empty(); }
+bool tesseractAvailable() { return !app::findOnPath("tesseract").empty(); }
 
 // ---------------------------------------------------------------------------
 // The contact sheet

@@ -28,7 +28,7 @@
 #include "app/app.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "content/passes.h"
+#include "content/graph.h"
 #include "content/timeline_data.h"
 #include "platform/headless/headless.h"
 #include "player/gl.h"

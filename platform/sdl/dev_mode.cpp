@@ -1,4 +1,4 @@
-// dev_mode.cpp: the Linux player's developer mode (see linux_player.h).
+// dev_mode.cpp: the Linux player's developer mode (see dev_mode.h).
 //
 // The frame loop is the show's (pump, clock, scene, passes, swap, Escape) with
 // the developer's keys handled after the pump. Jumping in the timeline breaks
@@ -12,7 +12,8 @@
 // polled (app/live.h); a change reloads what the file feeds: keys and text at
 // once, the shaders as R rebuilds them, the score in the background while
 // the old song plays on (from a copy, as the new one renders into the song
-// buffer). Polling costs one stat per file per frame (about 60, some tens of
+// buffer). Every reload is app/live.h's; this loop decides when and reports.
+// Polling costs one stat per file per frame (about 60, some tens of
 // microseconds), follows editors that save by renaming a new file over the
 // old, and needs no second thread or kernel watch descriptors; the delay it
 // adds is at most one frame.
@@ -34,12 +35,10 @@
 #include "app/app.h"
 #include "app/live.h"
 #include "app/session.h"
-#include "platform/sdl/linux_player.h"
+#include "platform/sdl/dev_mode.h"
 #include "platform/sdl/sdl_layer.h"
 #include "player/player.h"
 #include "player/platform.h"
-#include "player/shader_compact.h"
-#include "player/shader_files.h"
 #include "player/timeline.h"
 #include "synth/clock.h"
 #include "synth/song_time.h"
@@ -82,51 +81,6 @@ double msSince(Clock::time_point start) {
 void say(const char* format, double beat) {
   std::printf(format, beat);
   std::fflush(stdout);
-}
-
-// --- shader rebuild -----------------------------------------------------------
-
-// The texts the running programs were built from (empty: the built-in ones).
-std::vector<std::string> runningTexts;
-
-// Builds the programs from the files under `dir`, compacted as the build
-// compacts them, and draws again the precalculated textures drawn with a
-// program whose texts changed. All or nothing: when any file is missing or
-// any program fails to compile or link, every new program is deleted, the
-// logs are printed and the running programs stay.
-bool rebuildPrograms(const std::string& dir) {
-  const auto start = Clock::now();
-  const int stringCount = player::tables().stringCount;
-  std::vector<std::string> texts(static_cast<size_t>(stringCount));
-  std::vector<const char*> table(static_cast<size_t>(stringCount));
-  for (int i = 0; i < stringCount; ++i) {
-    table[i] = player::tables().strings[i];
-    const shader_compact::EmbeddedFile* file = app::shaderFileForString(i);
-    if (!file) continue;
-    std::string error;
-    if (!shader_compact::storedText(dir, file->path, texts[i], error)) {
-      std::printf("dev: %s/%s: %s; the programs stay as they were\n", dir.c_str(), file->path, error.c_str());
-      std::fflush(stdout);
-      return false;
-    }
-    table[i] = texts[i].c_str();
-  }
-  if (runningTexts.empty())
-    for (int i = 0; i < stringCount; ++i) runningTexts.push_back(player::tables().strings[i]);
-  std::vector<const char*> previous(static_cast<size_t>(stringCount));
-  for (int i = 0; i < stringCount; ++i) previous[i] = runningTexts[i].c_str();
-  const std::vector<programs::BuildFailure> failures = app::rebuildPrograms(table.data(), previous.data());
-  for (const programs::BuildFailure& f : failures)
-    std::printf("dev: program %d does not build:\n%s\n", f.program, f.log.c_str());
-  if (!failures.empty()) {
-    std::printf("dev: shader rebuild failed; the previous programs stay\n");
-    std::fflush(stdout);
-    return false;
-  }
-  for (int i = 0; i < stringCount; ++i) runningTexts[i] = table[i];
-  std::printf("dev: rebuilt %d programs from %s in %.0f ms\n", player::tables().programCount, dir.c_str(), msSince(start));
-  std::fflush(stdout);
-  return true;
 }
 
 // --- live authoring ---------------------------------------------------------------
@@ -245,9 +199,14 @@ struct Loop {
 
   void rebuildShaders(double saved) {
     const auto start = Clock::now();
-    const bool ok = rebuildPrograms(sources.shaders);
-    noteReload("shaders", ok, msSince(start));
-    if (!ok) return;
+    const app::live::Outcome outcome = app::live::reloadShaders(sources.shaders);
+    // Each failed program's log follows the message, on lines of their own.
+    std::string text = "dev: " + outcome.message;
+    for (size_t at = 0; (at = text.find("\nprogram ", at)) != std::string::npos; at += 6) text.insert(at + 1, "dev: ");
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    noteReload("shaders", outcome.ok, msSince(start));
+    if (!outcome.ok) return;
     lastScene = -2;
     char took[64];
     std::snprintf(took, sizeof took, "%d programs in %.0f ms", player::tables().programCount, msSince(start));
@@ -266,7 +225,7 @@ struct Loop {
     const std::string& file = watcher->files(kind)[0];
     const auto start = Clock::now();
     const app::live::Outcome outcome = isKeys ? app::live::reloadKeys(file) : app::live::reloadText(file);
-    if (outcome.ok && !isKeys) app::redrawTarget(app::live::kTextTarget);
+    if (outcome.ok && !isKeys) app::redrawTarget(app::live::textTarget());
     const double ms = msSince(start);
     noteReload(isKeys ? "keys" : "text", outcome.ok, ms);
     if (!outcome.ok) {
@@ -418,7 +377,6 @@ void keyDown(const SDL_KeyboardEvent& key) {
 }
 
 [[noreturn]] void run(const Options& options) {
-  linux_player::startShow();
   synth::startPlayback();
 
   Loop loop;

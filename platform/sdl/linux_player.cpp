@@ -21,7 +21,7 @@
 #include "app/app.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "platform/sdl/linux_player.h"
+#include "platform/sdl/dev_mode.h"
 #include "platform/sdl/player_options.h"
 #include "platform/sdl/sdl_layer.h"
 #include "player/platform.h"
@@ -183,10 +183,11 @@ void observeStartup(void*, app::Phase phase, float progress, uint32_t) {
   }
 }
 
-}  // namespace
-
-namespace linux_player {
-
+// Start-up up to playback: opens the window at once and shows a progress bar
+// in it while the song renders (on worker threads) and the graphics are
+// prepared, the window answering close requests meanwhile; then, for a later
+// start (--start), the uniforms a run up to that beat would leave and the
+// byte playback starts from.
 void startShow() {
   app::startUp({.displayFirst = true, .observer = &observeStartup});
   if (state.startBeat > 0.0f) {
@@ -198,7 +199,7 @@ void startShow() {
   }
 }
 
-}  // namespace linux_player
+}  // namespace
 
 int main(int argc, char** argv) {
   state.launched = std::chrono::steady_clock::now();
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
   sdl_layer::setHooks(hooks);
 
   app::loadContent();
+  startShow();
   if (state.dev) sdl_dev::run(state.devOptions);
-  linux_player::startShow();
   app::playShow();
 }

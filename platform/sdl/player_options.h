@@ -13,7 +13,7 @@
 //                 beat drawn, the device's position and the clock's source
 //   --scale F     render the chain at F (0 < F <= 1) times the window's size
 //                 and scale the picture up to the window on each swap
-//   --dev         the developer mode (linux_player.h)
+//   --dev         the developer mode (dev_mode.h)
 //   --shaders DIR with --dev: the shaders folder watched and rebuilt from
 //   --content DIR with --dev: the content folder watched
 //   --frame-file FILE  with --dev: on SIGUSR1 the next frame drawn is written

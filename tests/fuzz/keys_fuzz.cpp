@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/live_text.h"
-#include "content/strings.h"
+#include "content/graph.h"
 #include "content/timeline_data.h"
 #include "player/tracks.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -23,6 +23,7 @@ const ShowTables& builtShow() {
     ShowTables s{};
     s.stringCount = kStringCount;
     s.strings = StringTable.data();
+    s.camera = showgraph::Tables::camera;
     s.sceneCount = showdata::kSceneCount;
     s.sceneTracks = showdata::sceneTrackRanges;
     s.scenePassLists = showdata::scenePassLists;

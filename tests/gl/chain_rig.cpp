@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/strings.h"
+#include "content/graph.h"
 #include "player/gl.h"
 #include "tests/gl/gl_env.h"
 

@@ -1,10 +1,10 @@
 // A show made here, unlike the demo's in every count (three scenes, one per
-// world, five programs, two targets, 26 StringTable entries, a
-// three-component animated uniform) and a song of
-// two playing instruments, handed to the engines as tables and run through
-// the start-up and a frame in each scene: the engines size and play from
-// the tables alone and hold no fact of the demo's show. Its keys are text
-// packed by the show's key packer with the fixture's own track names.
+// world, six programs, three targets, 12 StringTable entries, a pass of its
+// own, a three-component animated uniform) and a song of two playing
+// instruments, handed to the engines as tables and run through the start-up
+// and a frame in each scene: the engines size and play from the tables alone
+// and hold no fact of the demo's show. Its keys are text packed by the show's
+// key packer with the fixture's own track names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/startup.h"
 #include "content/content.h"
+#include "content/render_graph.h"
 #include "content/timeline_data.h"
 #include "player/gl.h"
 #include "tests/synth/made_up_song.h"
@@ -29,39 +30,65 @@
 namespace {
 
 // --- The show ------------------------------------------------------------------
-// Program 0 fills the precalculated target 0 with .25; scene program 1, 2 or 3
-// draws its world's colour times the animated uniform `w`, plus the animated
+// Declared by name as the demo's render graph is (content/render_graph.h).
+// Pass "fill" fills the precalculated target with .25; the scene pass of each
+// world draws its colour times the animated uniform `w`, plus the animated
 // vec3 `u` (a track of three components, each its own value, so that an
 // upload of fewer components or in another order shows), an eighth of the
-// camera position and the precalculated texel, into target 1; program 4
-// copies target 1 to the window.
-constexpr int kStrW = 24;
-constexpr int kStrU = 25;
-const char* const kStrings[] = {
-    "#version 410\nuniform vec2 Y;uniform sampler2D V[1];uniform mat4 uV;uniform float w;uniform vec3 u;out vec4 o;\n",
-    "void main(){o=vec4(.25);}\n",
-    "void main(){o=vec4(vec3(1,0,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
-    "void main(){o=vec4(vec3(0,1,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
-    "void main(){o=vec4(vec3(0,0,1)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n",
-    "void main(){o=texture(V[0],gl_FragCoord.xy/Y);}\n",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "", "", "",  // the camera slots: kStrCameraPosition, kStrCameraRotation, kStrFieldOfView
-    "w", "u",
+// camera position and the precalculated texel, into "scene"; the fixture's own
+// pass "halve" draws half of that into "halved", which "to the window" copies
+// to the window.
+// clang-format off
+constexpr graph::String kStrings[] = {
+    graph::text("header", "#version 410\nuniform vec2 Y;uniform sampler2D V[1];uniform mat4 uV;uniform float w;uniform vec3 u;out vec4 o;\n"),
+    graph::text("fill main", "void main(){o=vec4(.25);}\n"),
+    graph::text("red main", "void main(){o=vec4(vec3(1,0,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
+    graph::text("green main", "void main(){o=vec4(vec3(0,1,0)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
+    graph::text("blue main", "void main(){o=vec4(vec3(0,0,1)*w+u+.125*uV[3].xyz+texture(V[0],vec2(.5)).rgb,1);}\n"),
+    graph::text("copy main", "void main(){o=texture(V[0],gl_FragCoord.xy/Y);}\n"),
+    graph::text("halve main", "void main(){o=.5*texture(V[0],gl_FragCoord.xy/Y);}\n"),
+    graph::camera(graph::Camera::Position), graph::camera(graph::Camera::Rotation),
+    graph::camera(graph::Camera::FieldOfView),
+    graph::uniform("w"), graph::uniform("u"),
 };
-constexpr int kStringCount = int(sizeof kStrings / sizeof kStrings[0]);
-static_assert(kStrCameraPosition == 21 && kStrFieldOfView == 23 && kStrU == kStringCount - 1,
-              "the fixture's strings put the camera tracks' names where the player's rule wants them");
+constexpr graph::Program kPrograms[] = {
+    {"fill", {"header", "fill main"}},   {"red", {"header", "red main"}},   {"green", {"header", "green main"}},
+    {"blue", {"header", "blue main"}},   {"copy", {"header", "copy main"}}, {"halve", {"header", "halve main"}},
+};
+constexpr graph::Target kTargets[] = {
+    graph::fixedTarget("precalculated", 16, 16, true),
+    graph::screenTarget("scene", 1),
+    graph::screenTarget("halved", 1),
+};
+constexpr graph::Pass kPasses[] = {
+    {"fill",          "fill",  "precalculated", Stage::Scene, {}},
+    {"red scene",     "red",   "scene",         Stage::Scene, {{"precalculated"}}},
+    {"green scene",   "green", "scene",         Stage::Scene, {{"precalculated"}}},
+    {"blue scene",    "blue",  "scene",         Stage::Scene, {{"precalculated"}}},
+    {"halve",         "halve", "halved",        Stage::Lens,  {{"scene"}}},
+    {"to the window", "copy",  nullptr,         Stage::Final, {{"halved"}}},
+};
+// One list per world: the precalculation, the world's scene, the halving, the window.
+constexpr graph::List kLists[] = {
+    {"red world",   {"fill", "red scene", "halve", "to the window"}},
+    {"green world", {"fill", "green scene", "halve", "to the window"}},
+    {"blue world",  {"fill", "blue scene", "halve", "to the window"}},
+};
+// clang-format on
+constexpr graph::Declaration kGraph = graph::declare(kStrings, kPrograms, kTargets, kPasses, kLists);
+using Graph = graph::Tables<kGraph>;
+static_assert(Graph::kStringCount == 12 && Graph::camera.position == 7, "no padding before the camera's slots");
+static_assert(Graph::stageEnds[0] == 2 && Graph::stageEnds[1] == 3 && Graph::stageEnds[4] == 4);
 
-const int32_t kFragmentList[] = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5};
-const ProgramDesc kPrograms[] = {{2, 0}, {2, 2}, {2, 4}, {2, 6}, {2, 8}};
-const RenderTarget kTargets[] = {{1, 16, 16, 1, 1, 0}, {1, 0, 0, 1, 0, 0}};
-const PassDesc kPasses[] = {{0, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 0}};
-const PassInputs kPassInputs[] = {{0, {}}, {1, {{0, 0}}}, {1, {{0, 0}}}, {1, {{0, 0}}}, {1, {{1, 0}}}};
-// One list per world: the precalculation, the world's scene, the window.
-const int32_t kPassLists[] = {3, 0, 1, 4, 3, 0, 2, 4, 3, 0, 3, 4};
-const int32_t kStageEnds[kStageCount] = {2, 2, 2, 2, 3};
+constexpr int32_t kStrW = Graph::slot("w");
+constexpr int32_t kStrU = Graph::slot("u");
+constexpr int32_t kStrCameraPosition = Graph::camera.position;
+constexpr int32_t kStrCameraRotation = Graph::camera.rotation;
+constexpr int32_t kStrFieldOfView = Graph::camera.fieldOfView;
+constexpr int kSceneTarget = Graph::target("scene");
+constexpr int kHalvedTarget = Graph::target("halved");
 const float kSceneStarts[] = {0, 4, 8, 12};
-const int32_t kScenePassLists[] = {0, 4, 8};
+const int32_t kScenePassLists[] = {Graph::list("red world"), Graph::list("green world"), Graph::list("blue world")};
 
 // Keys, authored by the fixture's own track names: in every world `strength`
 // drives `w` and `shift` the three components of `u`, and the camera's tracks
@@ -73,7 +100,7 @@ const showrecord::TrackName kNameRows[] = {
     {showrecord::kEveryWorld, "rotation", kStrCameraRotation, 3},
     {showrecord::kEveryWorld, "fov", kStrFieldOfView, 1},
 };
-constexpr showrecord::TrackNames kNames{kNameRows, 5, kStrings};
+constexpr showrecord::TrackNames kNames{kNameRows, 5, Graph::strings.data()};
 constexpr float kW[3] = {0.5f, 0.25f, 0.75f};
 constexpr float kCameraX[3] = {1, 2, 3};
 constexpr float kU[3] = {0.0625f, 0.125f, 0.1875f};
@@ -104,18 +131,28 @@ const SceneTracks kSceneTracks[] = {{kPacked.sceneFirstTrack[0] * kIntsPerTrack,
 const int32_t kFontWords[4] = {};
 const int32_t kTextWords[4] = {};
 
-uint32_t programNames[5];
-const char* fragmentTexts[10];
-uint32_t framebufferNames[3];
-uint32_t textureNames[2];
-int32_t firstTextures[2];
+uint32_t programNames[Graph::kProgramCount];
+const char* fragmentTexts[Graph::kFragmentSlots];
+uint32_t framebufferNames[Graph::kTargetCount + 1];
+uint32_t textureNames[Graph::kTextureCount];
+int32_t firstTextures[Graph::kTargetCount];
 
-const ShowTables kFixture{
-    kStringCount, 3, 10, 5, 2, 2, 5, 4, 4,
-    {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures},
-    kStrings, kFragmentList, kPrograms, kTargets, kPasses, kPassInputs, kPassLists, kStageEnds,
-    kSceneStarts, kScenePassLists, kSceneTracks, kPacked.tracks, kPacked.keys, kFontWords, kTextWords,
-};
+const ShowTables kFixture = [] {
+  ShowTables t{};
+  graph::fill<kGraph>(t);
+  t.sceneCount = 3;
+  t.fontWordCount = 4;
+  t.textWordCount = 4;
+  t.storage = {programNames, fragmentTexts, framebufferNames, textureNames, firstTextures};
+  t.sceneStarts = kSceneStarts;
+  t.scenePassLists = kScenePassLists;
+  t.sceneTracks = kSceneTracks;
+  t.tracks = kPacked.tracks;
+  t.keys = kPacked.keys;
+  t.fontWords = kFontWords;
+  t.textWords = kTextWords;
+  return t;
+}();
 
 // --- The song --------------------------------------------------------------------
 // Instruments 0 (through the reverb) and 6 (dry) play two notes each.
@@ -158,15 +195,18 @@ TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
     SCOPED_TRACE(::testing::Message() << "scene " << s);
     ASSERT_TRUE(show::drawFrame(kSceneStarts[s] + 1.5f));
     float got[4];
-    texel(passes::targetTexture(1), 1280, 720, 640, 360, got);
+    texel(passes::targetTexture(kSceneTarget), 1280, 720, 640, 360, got);
     for (int c = 0; c < 3; ++c)
       EXPECT_EQ(got[c], primaries[s][c] * kW[s] + kU[c] + 0.125f * (c == 0 ? kCameraX[s] : 0.0f) + 0.25f)
           << "channel " << c;
-    // The window shows the same picture (8 bits a channel).
+    // The fixture's own pass halves it, and the window shows the halved picture (8 bits a channel).
+    float halved[4];
+    texel(passes::targetTexture(kHalvedTarget), 1280, 720, 640, 360, halved);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(halved[c], 0.5f * got[c]) << "halved channel " << c;
     float window[4] = {};
     GL_PROC(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
     glReadPixels(640, 360, 1, 1, GL_RGBA, GL_FLOAT, window);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(window[c], std::min(got[c], 1.0f), 1.0 / 255) << "window channel " << c;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(window[c], std::min(halved[c], 1.0f), 1.0 / 255) << "window channel " << c;
   }
 
   // The tables of the demo's show again, for whatever runs next in this process.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "content/strings.h"
+#include "content/graph.h"
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/program_rebuild.h"

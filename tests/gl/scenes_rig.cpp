@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "content/strings.h"
+#include "content/graph.h"
 #include "player/gl.h"
 #include "tests/gl/gl_env.h"
 #include "tools/demotool.h"

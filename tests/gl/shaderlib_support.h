@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "content/strings.h"
+#include "content/graph.h"
 #include "tests/gl/gl_env.h"
 #include "tools/glsl_eval.h"
 

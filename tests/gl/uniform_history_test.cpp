@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "content/strings.h"
+#include "content/graph.h"
 #include "content/timeline_data.h"
 #include "player/gl.h"
 #include "player/programs.h"

@@ -15,15 +15,15 @@
 #include "content/content.h"
 #include "content/show_record.h"
 #include "player/player.h"
+#include "player/shader_compact.h"
 #include "player/tracks.h"
 
 namespace {
 
 std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  shader_compact::readFile(path, text);
+  return text;
 }
 
 // The first line of `text` starting with `head`, as (1-based number, text).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/passes.h"
+#include "content/graph.h"
 #include "player/gl.h"
 #include "player/passes.h"
 #include "player/programs.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "content/content.h"
-#include "content/strings.h"
+#include "content/graph.h"
 #include "player/shader_files.h"
 
 namespace {
@@ -77,11 +77,7 @@ TEST(ShaderCompact, EveryEmbeddedFileIsAStringTableEntry) {
 // file.
 TEST(ShaderCompact, EachTableEntryPairsAFileWithItsText) {
   const auto read = [](const std::string& path, std::string& text) {
-    std::ifstream in(DEMO_SOURCE_DIR "/shaders/" + path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return static_cast<bool>(in);
+    return shader_compact::readFile(DEMO_SOURCE_DIR "/shaders/" + path, text);
   };
   for (int k = 0; k < content::shaderFileCount; ++k) {
     const shader_compact::EmbeddedFile& file = content::shaderFiles[k];

@@ -1,15 +1,17 @@
 // The show's stored data against its golden digests (tests/goldens/synth.txt):
-// the encoded score the synthesizer reads and the packed key and track tables
-// the timeline reads. A changed note or key fails here in milliseconds, long
+// the encoded score the synthesizer reads, the packed key and track tables
+// the timeline reads, and the render graph's tables the player reads. A changed note or key fails here in milliseconds, long
 // before the whole-song digest or a picture would show it; a deliberate change
 // is renewed with scripts/update-goldens.sh and reviewed in its diff.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "content/graph.h"
 #include "content/instruments.h"
 #include "content/score_format.h"
 #include "content/timeline_data.h"
@@ -64,6 +66,28 @@ TEST(ShowDataGoldens, PackedKeys) {
   SCOPED_TRACE("the show's keys or scenes changed (content/keys.cpp, content/timeline_data.cpp): if that was "
                "meant, run bash scripts/update-goldens.sh and review the diff");
   goldens::expectDigest("keys", all.digest());
+}
+
+// The render graph as the player reads it: the StringTable's texts, the
+// FragmentList, the programs, targets, passes and their inputs, the pass
+// lists, the stage ends and the camera's slots, compiled from the
+// declaration in content/graph.h.
+TEST(ShowDataGoldens, RenderGraph) {
+  const ShowTables& t = content::showTables();
+  Stores all;
+  for (int i = 0; i < t.stringCount; ++i) all.add(t.strings[i], std::strlen(t.strings[i]));
+  all.add(t.fragmentListEntries, sizeof(int32_t) * size_t(t.fragmentSlotCount));
+  all.add(t.programs, sizeof(ProgramDesc) * size_t(t.programCount));
+  all.add(t.targets, sizeof(RenderTarget) * size_t(t.targetCount));
+  all.add(t.passes, sizeof(PassDesc) * size_t(t.passCount));
+  all.add(t.passInputs, sizeof(PassInputs) * size_t(t.passCount));
+  all.add(t.passLists, sizeof(int32_t) * size_t(kPassListStorage));
+  all.add(t.stageEnds, sizeof(int32_t) * kStageCount);
+  all.add(&t.camera, sizeof t.camera);
+  all.add(&t.textureCount, sizeof t.textureCount);
+  SCOPED_TRACE("the render graph's tables changed (content/graph.h): if that was meant, run bash "
+               "scripts/update-goldens.sh and review the diff");
+  goldens::expectDigest("render graph", all.digest());
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "content/graph.h"
 #include "content/show_record.h"
-#include "content/strings.h"
 #include "content/timeline_data.h"
 #include "player/timeline.h"
 

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/process.h"
+#include "player/shader_compact.h"
 #include "tools/demotool.h"
 #include "tools/support/canvas.h"
 #include "tools/support/contact_sheet.h"
 #include "tools/support/image.h"
-#include "tools/support/process.h"
 #include "tools/support/wav.h"
 
 namespace {
@@ -25,19 +26,20 @@ std::string tempFolder() {
 }
 
 std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  shader_compact::readFile(path, bytes);
+  return bytes;
 }
 
 TEST(ToolSupport, ChildProcessGetsItsArgumentsAsTheyAreWithoutAShell) {
-  demotool::ChildProcess::Launch launch;
+  app::ChildProcess::Launch launch;
   launch.argv = {"printf", "%s|", "a b", "it's", "$HOME", ";", "*"};
   launch.env = {"DEMO_TOOL_TEST=x y"};
   std::string out, error;
-  ASSERT_TRUE(demotool::runProgram(launch, &out, &error)) << error;
+  ASSERT_TRUE(app::runProgram(launch, &out, &error)) << error;
   EXPECT_EQ(out, "a b|it's|$HOME|;|*|");
   launch.argv = {"env"};
-  ASSERT_TRUE(demotool::runProgram(launch, &out, &error)) << error;
+  ASSERT_TRUE(app::runProgram(launch, &out, &error)) << error;
   EXPECT_NE(out.find("\nDEMO_TOOL_TEST=x y\n"), std::string::npos);
   EXPECT_NE(out.find("\nPATH="), std::string::npos) << "the environment is kept";
 }
@@ -55,20 +57,20 @@ TEST(ToolSupport, ChildProcessFailures) {
       {{}, "cannot start a program without a name: not found on PATH"},
   };
   for (const Case& c : cases) {
-    demotool::ChildProcess::Launch launch;
+    app::ChildProcess::Launch launch;
     launch.argv = c.argv;
     std::string error;
-    EXPECT_FALSE(demotool::runProgram(launch, nullptr, &error));
+    EXPECT_FALSE(app::runProgram(launch, nullptr, &error));
     EXPECT_EQ(error, c.error);
   }
 }
 
 TEST(ToolSupport, ChildProcessInputPipe) {
-  demotool::ChildProcess::Launch launch;
+  app::ChildProcess::Launch launch;
   launch.argv = {"cat"};
   launch.pipeInput = launch.captureOutput = true;
   {
-    demotool::ChildProcess cat;
+    app::ChildProcess cat;
     std::string error;
     ASSERT_TRUE(cat.start(launch, &error)) << error;
     EXPECT_TRUE(cat.send("frame one\n", 10));
@@ -79,7 +81,7 @@ TEST(ToolSupport, ChildProcessInputPipe) {
   // A program that ends without reading: the writes fail, this process lives on.
   launch.argv = {"true"};
   launch.captureOutput = false;
-  demotool::ChildProcess quitter;
+  app::ChildProcess quitter;
   std::string error;
   ASSERT_TRUE(quitter.start(launch, &error)) << error;
   const std::vector<char> block(1 << 20, 'x');

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs the shader generator on the small trees in fixtures/: the good tree must
-# give expected.txt (the texts), expected_h.txt (their declarations) and
-# expected_files.txt (the file table) byte for byte (parts expanded where
+# give expected.txt (the texts), expected_h.txt (their declarations),
+# expected_files.txt (the file table) and expected_source.txt (the texts as
+# constant expressions) byte for byte (parts expanded where
 # included and never stored alone, files in (group, name) order, other files
 # ignored) and leave unchanged outputs untouched, so that the build recompiles
 # nothing; every
@@ -23,7 +24,8 @@ out=$TMP/generated/shader_text.cpp  # its folder does not exist yet
 if ! gen "$HERE/fixtures/good" "$out"; then
   fail "good: non-zero exit"
 else
-  for pair in expected.txt:shader_text.cpp expected_h.txt:shader_text.h expected_files.txt:shader_files.cpp; do
+  for pair in expected.txt:shader_text.cpp expected_h.txt:shader_text.h expected_files.txt:shader_files.cpp \
+    expected_source.txt:shader_source.h; do
     if ! cmp "$HERE/${pair%%:*}" "$TMP/generated/${pair#*:}"; then
       diff "$HERE/${pair%%:*}" "$TMP/generated/${pair#*:}"
       fail "good: ${pair#*:} differs from ${pair%%:*}"

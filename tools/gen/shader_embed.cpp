@@ -1,6 +1,7 @@
 // shader_embed: writes the shader texts the show stores as C++ files.
 //
 // usage: shader_embed <shaders dir> <texts .cpp> <declarations .h> <file table .cpp>
+//        (shader_source.h is written beside the declarations)
 //
 // Every <shaders dir>/<group>/<name>.glsl, in order of (group, name), becomes
 // `extern const char shader_<group>_<name>[] = R"GLSL(<text>)GLSL";` in the
@@ -10,8 +11,12 @@
 // are parts, stored only where they are included. The declarations header
 // declares those arrays for the content's StringTable; the file table pairs
 // each with its path (content::shaderFiles, content/content.h), for the
-// developer mode's rebuild from the files. Each output is rewritten only when
-// its content changes, so an unchanged text recompiles nothing.
+// developer mode's rebuild from the files. Beside the declarations header,
+// shader_source.h holds the same texts as constant expressions
+// (shader_source::<group>_<name>), for the content's compile-time checks
+// against what the shaders say; nothing stored is built from it. Each output
+// is rewritten only when its content changes, so an unchanged text
+// recompiles nothing.
 //
 // Exit 0 on success; 1, with one line naming the file and the fault and the
 // output left as it was, when a file or an included part cannot be read or
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
   const std::string generated = "// Generated from shaders/*.glsl by tools/gen/shader_embed.cpp. Do not edit.\n";
   std::string content = generated;
   std::string declarations = generated + "#pragma once\n\n";
+  std::string source = generated + "#pragma once\n\nnamespace shader_source {\n\n";
   std::string table = generated + "#include \"" + declarationsPath.filename().string() +
                       "\"\n#include \"content/content.h\"\n\nnamespace content {\n\n"
                       "extern const shader_compact::EmbeddedFile shaderFiles[] = {\n";
@@ -109,10 +115,14 @@ int main(int argc, char** argv) {
     content += "extern const char " + symbol + "[] = R\"GLSL(" + text + ")GLSL\";\n";
     declarations += "extern const char " + symbol + "[];\n";
     table += "    {\"" + rel + "\", " + symbol + "},\n";
+    source += "inline constexpr char " + group + "_" + fs::path(name).stem().string() + "[] = R\"GLSL(" + text +
+              ")GLSL\";\n";
   }
+  source += "\n}  // namespace shader_source\n";
+  const fs::path sourcePath = declarationsPath.parent_path() / "shader_source.h";
   table += "};\nextern const int shaderFileCount = " + std::to_string(files.size()) + ";\n\n}  // namespace content\n";
   for (const auto& [path, text] : {std::pair<const fs::path&, const std::string&>{output, content},
-                                   {declarationsPath, declarations}, {tablePath, table}}) {
+                                   {declarationsPath, declarations}, {tablePath, table}, {sourcePath, source}}) {
     if (!writeIfChanged(path, text)) {
       std::fprintf(stderr, "shader_embed: cannot write %s\n", path.string().c_str());
       return 1;

@@ -1,4 +1,4 @@
-#include "tools/support/process.h"
+#include "app/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace demotool {
+namespace app {
 
 std::string findOnPath(const std::string& name) {
   if (name.empty()) return "";
@@ -107,6 +107,10 @@ bool ChildProcess::start(const Launch& launch, std::string* error) {
     posix_spawn_file_actions_addclose(&actions, out[1]);
   }
   if (launch.quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (!launch.outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   std::vector<std::string> args = launch.argv, env = environmentWith(launch.env);
   std::vector<char*> argv = pointers(args), envp = pointers(env);
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -179,4 +183,4 @@ bool runProgram(const ChildProcess::Launch& launch, std::string* output, std::st
   return ok;
 }
 
-}  // namespace demotool
+}  // namespace app

@@ -1,6 +1,6 @@
-// linux_player.h: the Linux player's own parts, over the SDL platform layer
-// (sdl_layer.h): its start-up with a progress bar and its options
-// (linux_player.cpp), and its developer mode (dev_mode.cpp).
+// dev_mode.h: the Linux player's developer mode (dev_mode.cpp), over the SDL
+// platform layer (sdl_layer.h). The player (linux_player.cpp) starts the show
+// and hands the run to it; the developer mode calls nothing of the player's.
 //
 // The developer mode (--dev) plays the show like the plain player and adds,
 // from the keyboard: Space pauses and resumes picture and sound together;
@@ -18,17 +18,6 @@
 #pragma once
 #include <SDL.h>
 
-namespace linux_player {
-
-// Start-up up to playback: opens the window at once and shows a progress bar
-// in it while the song renders (on worker threads) and the graphics are
-// prepared, the window answering close requests meanwhile; then, for a later
-// start (--start), the uniforms a run up to that beat would leave and the
-// byte playback starts from.
-void startShow();
-
-}  // namespace linux_player
-
 namespace sdl_dev {
 
 // The keys the developer mode acts on, collected as the pump sees them.
@@ -42,8 +31,8 @@ struct Options {
   const char* frameFile = nullptr;   // SIGUSR1 writes the next frame here (PPM)
 };
 
-// The whole run in developer mode: start-up and playback as in the plain
-// player, then the developer frame loop, which also watches the sources and
+// The rest of the run in developer mode, once the show has started up as in
+// the plain player: playback, then the developer frame loop, which also watches the sources and
 // puts saved changes into the running show (app/live.h).
 [[noreturn]] void run(const Options& options);
 

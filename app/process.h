@@ -1,6 +1,7 @@
-// process.h: the developer tool's one way to run another program: an
-// argument vector started with posix_spawn, never a shell, so that file
-// names and options reach it as they are.
+// process.h: the one way the developer programs run another program (the
+// developer mode its compiler, demotool its encoder and OCR): an argument
+// vector started with posix_spawn, never a shell, so that file names and
+// options reach it as they are. POSIX only: part of app_dev on Linux.
 #pragma once
 #include <sys/types.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace demotool {
+namespace app {
 
 // Full path of an executable found on PATH ("" entries mean the current
 // folder), `name` itself when it holds a '/', or "" when there is none.
@@ -23,6 +24,8 @@ class ChildProcess {
     bool captureOutput = false;     // its standard output is collected by finish(); else inherited
                                     // (with pipeInput, what it writes before finish() must fit a pipe)
     bool quietErrors = false;       // its standard error goes to /dev/null; else inherited
+    std::string outputFile;         // when set: its standard output and error go to this file
+                                    // (created or emptied), instead of the above
   };
 
   ChildProcess() = default;
@@ -53,4 +56,4 @@ class ChildProcess {
 // `output`; true when it exited with code 0.
 bool runProgram(const ChildProcess::Launch& launch, std::string* output, std::string* error);
 
-}  // namespace demotool
+}  // namespace app
