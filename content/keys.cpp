@@ -502,12 +502,13 @@ struct StoredKeys {
   Track tracks[showdata::kTrackCount];
   uint32_t keys[kPacked.keyCount];
 };
-constexpr StoredKeys kStored = [] {
+constexpr StoredKeys storedKeys() {
   StoredKeys t{};
   for (int i = 0; i < showdata::kTrackCount; ++i) t.tracks[i] = kPacked.tracks[i];
   for (int i = 0; i < kPacked.keyCount; ++i) t.keys[i] = kPacked.keys[i];
   return t;
-}();
+}
+constexpr StoredKeys kStored = storedKeys();
 
 }  // namespace
 

@@ -187,6 +187,7 @@ inline constexpr const char* kSlideUniform = "AO";
 inline constexpr const char* kTextPageUniform = "AQ";
 
 // The uniform name a StringTable slot holds.
+// cppcheck-suppress CastIntegerToAddressAtReturn ; the table holds texts (a false positive on the compiled graph)
 constexpr const char* uniformName(int32_t slot) { return StringTable[slot]; }
 
 constexpr int32_t slotOf(const char* name) {
