@@ -18,10 +18,12 @@ constexpr bool startsWith(const char* s, const char* prefix) {
 }
 
 // The first place `needle` occurs in `text`, or nullptr.
-constexpr const char* findText(const char* text, const char* needle) {
-  for (; *text != 0; ++text)
-    if (startsWith(text, needle)) return text;
-  return nullptr;
+// Where `needle` first stands in `text`, or -1 (an offset: a null test on a
+// pointer into the texts is not a constant expression in the sanitizers' builds).
+constexpr int findText(const char* text, const char* needle) {
+  for (int i = 0; text[i] != 0; ++i)
+    if (startsWith(text + i, needle)) return i;
+  return -1;
 }
 
 // A GLSL float expression of numbers, + - * /, parentheses, the one uniform
@@ -89,9 +91,9 @@ struct Expression {
 
 // The grade's share of black at x, from its text; -1 when the text does not read.
 constexpr double gradeFadeShare(double x) {
-  const char* mix = findText(shader_source::image_grade, "mix(k,vec3(0),");
-  if (mix == nullptr) return -1;
-  Expression e{mix + 14, showrecord::kFadeToBlackUniform, x};
+  const int mix = findText(shader_source::image_grade, "mix(k,vec3(0),");
+  if (mix < 0) return -1;
+  Expression e{shader_source::image_grade + mix + 14, showrecord::kFadeToBlackUniform, x};
   const double v = e.sum();
   return e.ok && *e.at == ')' ? v : -1;
 }
@@ -104,7 +106,7 @@ constexpr bool fadeAsTheGradeWritesIt() {
   return true;
 }
 
-static_assert(findText(shader_source::common_header, "aR(T x){return x*x;}") != nullptr,
+static_assert(findText(shader_source::common_header, "aR(T x){return x*x;}") >= 0,
               "the common header's aR squares its argument");
 static_assert(fadeAsTheGradeWritesIt(),
               "showrecord::fadeToBlackShare is the curve shaders/image/grade.glsl fades to black by");

@@ -385,14 +385,17 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
     if (n == 0) return fail("expected `scene` or a track name"), r;
     if (scene < 0) return fail("a track before the first `scene`"), r;
     const showrecord::World world = r.sceneWorld[scene];
-    const showrecord::TrackName* name = nullptr;
-    for (int i = 0; i < names.count && name == nullptr; ++i)
+    // Found by index: a null test on a pointer into the table is not a
+    // constant expression under the sanitizers' builds.
+    int row = -1;
+    for (int i = 0; i < names.count && row < 0; ++i)
       if ((names.rows[i].worlds & showrecord::worldBit(world)) != 0 && detail::equal(in.p, n, names.rows[i].name))
-        name = &names.rows[i];
-    if (name == nullptr) {
+        row = i;
+    if (row < 0) {
       detail::unknownName(r.errorText, kErrorTextSize, in.p, n, world, names);
       return fail("unknown track name"), r;
     }
+    const showrecord::TrackName* name = &names.rows[row];
     if (r.trackCount >= kTrackCapacity) return fail("too many tracks", 0, r.trackCount + 1, kTrackCapacity), r;
     in.p += n;
 
