@@ -17,10 +17,16 @@ packages=(
   python3-numpy python3-pil
   clang-tidy cppcheck clang-format
   clang libclang-rt-14-dev
-  emscripten spirv-cross chromium flac nodejs npm
+  emscripten spirv-cross chromium flac
 )
 
 missing=()
+# Node.js and npm are often present from another source than Debian's (whose npm
+# package conflicts with such a nodejs); Debian's are installed only when the
+# commands are missing.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 for p in "${packages[@]}"; do
   arch_p="$p"
   [ "$p" = wine32 ] && arch_p="wine32:i386"
