@@ -291,6 +291,13 @@ struct Stab {
   int pitch = 0;  // 0: the lane's voice of the chord
 };
 
+// The inner voices (lanes 2-6) as played: each strength about 2 dB up, every
+// step still its own, so the intro's chord carries under the top voice.
+constexpr int fuller(int written) {
+  constexpr int kPlayed[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+  return kPlayed[written];
+}
+
 constexpr std::vector<Lane> stabLanes() {
   // Per lane: stab times (beats) and velocities. The lower lanes follow the
   // upper ones by half a beat or a tick, a slow strum. The intro grows from a
@@ -300,7 +307,7 @@ constexpr std::vector<Lane> stabLanes() {
       {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
        {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 6}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
-       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 5}, {391, 9}, {440, 5}, {504, 6}, {518, 4},
+       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 5}, {391, 3}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
       // Lane 2 is a slow counter-line inside the chord.
       {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
@@ -318,7 +325,8 @@ constexpr std::vector<Lane> stabLanes() {
   for (size_t l = 0; l < lanes.size(); ++l) {
     LaneWriter w(1, 1);
     for (const Stab& s : lanes[l])
-      w.play(at(s.beat), s.pitch ? s.pitch : stabVoicing(chordAt(s.beat))[l], s.velocity);
+      w.play(at(s.beat), s.pitch ? s.pitch : stabVoicing(chordAt(s.beat))[l],
+             l == 0 ? s.velocity : fuller(s.velocity));
     result.push_back(w.finish(at(lanes[l].back().beat)));
   }
   return result;
@@ -633,26 +641,23 @@ constexpr Lane kickLane() {
   dropOut(432, 11, 10);
   drive(440, 11, 10);
   groove(448, 464, 11, 10);
-  // In the fills a kick on the bass's pickup plays softest (together they
-  // would peak).
   for (double b : {464.0, 465.75, 466.5, 468.0, 468.75, 469.5, 470.25, 471.0})
-    w.play(at(b), kKick, b < 468 ? (b == 464 ? 13 : 12) : b == 468.75 ? 9 : 14);
+    w.play(at(b), kKick, b < 468 ? (b == 464 ? 13 : 12) : 14);
   groove(472, 496, 14, 13);
   for (double b : {496.0, 497.75, 498.5, 499.25, 500.0, 500.75, 501.5, 502.25, 503.0})
-    w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 14 : b == 500.75 ? 9 : 13);
+    w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 14 : 13);
   // The last impact carries the downbeat; the kick thins under it.
   for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, b == 504 ? 10 : 11);
   // The finale hits hardest of all: a drop-out for the lift at 520, then
   // the full band from 528 to the end.
   groove(512, 520, 14, 13);
   dropOut(520, 14, 13);
-  bar2(528, isLateWindow(528), 15, 14);
+  bar2(528, isLateWindow(528), 16, 15);
   drive(536, 16, 15);
-  // The last drive: its kicks on 0.75 and 4.75 fall on the bass's notes
-  // and play softest, its third under the held pads three steps softer
-  // (together they would peak).
+  // The last drive: under the held pads its third kick would peak, so it
+  // plays three steps softer.
   for (double off : {0.0, 0.75, 1.75, 2.5, 3.25, 4.0, 4.75, 5.75, 6.5, 7.25})
-    w.play(at(544 + off), kKick, off == 0 || off == 4 ? 16 : off == 0.75 || off == 4.75 ? 9 : off == 2.5 ? 13 : 15);
+    w.play(at(544 + off), kKick, off == 0 || off == 4 ? 16 : off == 2.5 ? 13 : 15);
   return w.finish(at(552));
 }
 
@@ -669,7 +674,7 @@ constexpr Lane snareLane() {
     int velocity;
   };
   constexpr Softer kSofter[] = {{313, kSoft},    {345, kSoft},  {351, kSoft},  {353, kSoft},
-                                {503.75, kSoft}, {506, kGhost}, {521, kGhost}, {541, kSoft}, {545, kSoft},
+                                {503.75, kSoft}, {506, kGhost}, {521, kGhost}, {541, kSoft},
                                 {549, kGhost}};
   auto hit = [&](double beat, int velocity) {
     for (const Softer& s : kSofter)
@@ -700,8 +705,8 @@ constexpr Lane snareLane() {
   backbeat(296, 360, kDrive);
   w.rest(at(360));
   // The fill on the scene change before the riff.
-  hit(391, kSoft);
-  hit(391.5, kAccent);
+  hit(391, kGhost);
+  hit(391.5, kSoft);
   // The riff's first bars have none; from 408 half time, one snare every
   // other bar, a pickup into the backbeat from 424.
   for (double b = 408; b < 424; b += 8) hit(b + 2, kDrive);
@@ -715,7 +720,7 @@ constexpr Lane snareLane() {
   // the last impact; half time under it and over the last cycle before the
   // lift.
   for (double b : {487.0, 487.5, 487.75}) hit(b, b < 487.75 ? kGhost : kSoft);
-  backbeat(488, 504, kSoft);
+  backbeat(488, 504, kDrive);
   hit(503.5, kGhost);
   hit(503.75, kDrive);
   halfTime(504, 520, kSoft);
@@ -797,7 +802,7 @@ constexpr Lane hatLane() {
   busy(344, 360, 30, 60, 14);
   w.rest(at(360));
   // Back for the fill before the riff.
-  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 45 : b < 390 ? 60 : 80);
+  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 20 : b < 390 ? 30 : 45);
   w.rest(at(391));
   // The riff section: soft eighths, the groove, then a new figure every 32
   // beats, a lift from a whisper over 520-528 and everything on the last bars.
@@ -810,8 +815,8 @@ constexpr Lane hatLane() {
   for (double b = 520; b < 524; b += 0.5) hat(b, creep[static_cast<int>((b - 520) * 2)]);
   const int lift[] = {30, 45, 60, 90};
   for (double b = 524; b < 528; b += 0.25) hat(b, lift[static_cast<int>(b - 524)]);
-  busy(528, 544, 60, 120, 30);
-  eighths(544, 552, 80, 160);
+  busy(528, 544, 45, 90, 20);
+  eighths(544, 552, 60, 120);
   return w.finish(at(552));
 }
 
@@ -925,7 +930,6 @@ class BassWriter {
       if (keys_[i].first == pitches && keys_[i].second == accent) entry = static_cast<int>(i) + 1;
     if (entry == 0) {
       keys_.push_back({pitches, accent});
-      velocities_.push_back(velocityOf(chordAt(beat)));
       entry = static_cast<int>(keys_.size());
     }
     events_.emplace_back(at(beat), entry);
@@ -937,7 +941,8 @@ class BassWriter {
     for (int l = 0; l < 3; ++l) {
       LaneWriter w(12, 0);
       std::vector<PaletteEntry> palette;
-      for (size_t k = 0; k < keys_.size(); ++k) palette.push_back({slotOf(12, keys_[k].first[l]), velocities_[k]});
+      for (const auto& [pitches, accent] : keys_)
+        palette.push_back({slotOf(12, pitches[l]), 1});
       w.setPalette(palette);
       for (const auto& [tick, entry] : events_) entry ? w.playEntry(tick, entry) : w.rest(tick);
       out.push_back(w.finish(at(beat)));
@@ -946,13 +951,7 @@ class BassWriter {
   }
 
  private:
-  // The riff section's F#m and Bm sound twice as strong: the low
-  // end the finale grows on, under the riff's band. A voicing belongs to
-  // one chord, so its strength goes with its palette entry.
-  static constexpr int velocityOf(Chord chord) { return chord == Chord::FsMinor || chord == Chord::BMinor ? 2 : 1; }
-
   std::vector<std::pair<std::array<int, 3>, bool>> keys_;
-  std::vector<int> velocities_;  // per key
   std::vector<std::pair<int, int>> events_;  // tick, entry (0: rest)
 };
 
@@ -992,7 +991,7 @@ constexpr std::vector<Lane> bassLanes() {
     w.play(b, false);
     w.rest(b + length);
   };
-  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 240);
+  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 240 || b == 264);
   held(288, 7);
   // The third page: the bass drops its second phrases for fills.
   for (double b = 296; b < 360; b += 8) window(b, true, b == 328 || b == 336);
@@ -1031,8 +1030,8 @@ constexpr std::vector<Lane> padLanes() {
   // harmonics share the riff's band), the last chord a little fuller.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 5}, {128, 13}, {136, 13},
-                             {144, 13}, {152, 7}, {160, 7}, {168, 18}, {474, 4}, {488, 4},
+    const PadNote notes[] = {{96, 15}, {104, 15}, {112, 15}, {120, 5}, {128, 16}, {136, 16},
+                             {144, 16}, {152, 7}, {160, 7}, {168, 18}, {474, 4}, {488, 4},
                              {502, 4}, {516, 4}, {530, 4}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
     w.rest(at(182));
@@ -1041,7 +1040,7 @@ constexpr std::vector<Lane> padLanes() {
   // Lane 2: joins in the second half of the city, returns for the end.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{128, 11}, {136, 11}, {144, 11}, {152, 6}, {160, 6},
+    const PadNote notes[] = {{128, 14}, {136, 14}, {144, 14}, {152, 6}, {160, 6},
                              {513, 9}, {527, 9}, {541, 9}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(1, chordAt(p.beat)), p.velocity);
     w.rest(at(168));
@@ -1053,7 +1052,7 @@ constexpr std::vector<Lane> padLanes() {
     LaneWriter w(13, 64);
     const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 6}, {128, 12}, {136, 16},
                              {144, 16}, {152, 7}, {360, 7}, {368, 8}, {376, 7}, {384, 8},
-                             {392, 12}, {400, 12}, {408, 12}, {544, 7}};
+                             {392, 16}, {400, 16}, {408, 12}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
   }
