@@ -138,9 +138,9 @@ scene 7 tunnel  # 168 to 200: the drive opens onto light: backing down the tube 
 formation       0: 3
 pipe-wave       0: 0
 lamp-flicker    0: 0.25
-formation-z     0: -32; 16: 440; 32: 928
+formation-z     0: 28; 16: 500; 32: 984
 lamp-brightness 0: 1.5
-position        0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | 0: 0; 32: 240
+position        0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | -2: 0; 46: 360
 rotation        0: -0.21875 (hold); 8: 0.125 | 0: 3.15625 (hold); 16: 2.875 | 0: -0.0625 (hold); 24: 0.4375
 fov             0: 0.28125
 fade-to-black   0: 0
@@ -180,8 +180,8 @@ scene 10 tunnel  # 216 to 224: from just above the water we look up as the glowi
 formation       0: 3
 pipe-wave       0: 0
 lamp-flicker    0: 0.5
-formation-z     0: 400; 2: 432; 4: 460; 6: 488; 8: 520
-lamp-brightness 0: 1
+formation-z     0: 448; 2: 480; 4: 512; 6: 552; 8: 600
+lamp-brightness 0: 0.75
 position        0: 0; 4: 0.25; 8: 0 | 0: -2.625; 4: -2.5; 8: -2.625 | 0: 104; 4: 108; 8: 112
 rotation        0: 0.5; 4: 0.625; 8: 0.5 | 0: 0; 4: 0.125; 8: 0 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
 fov             0: 0.375
@@ -219,8 +219,8 @@ position        0: -4; 32: 3 | 0: 30 (ease); 32: 22 (ease) | 0: -120; 32: -40
 rotation        0: -0.25; 32: -0.125 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov             0: 0.3125
 fade-to-black   31: 0 (ease); 32: 1
-fade-to-white   0: 0.4375; 0.375: 0.125 (hold); 1: 0.375; 1.375: 0.125 (hold); 3: 0.5; 3.25: 0.125 (hold); 5: 0.375;
-                5.25: 0.125 (hold); 16: 0.375; 16.5: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
+fade-to-white   0: 0.3125; 0.25: 0.125 (hold); 1: 0.25; 1.25: 0.125 (hold); 3: 0.25; 3.25: 0.125 (hold); 5: 0.25;
+                5.25: 0.125 (hold); 16: 0.3125; 16.25: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
 slide           31: 0; 32: -0.5 (ease)
 mood            0: 0
 craft-size      0: 0.25
@@ -293,9 +293,9 @@ crystals-page   0: 2
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 2.5: 0 (hold); 16: 2
 screen-split    0: 0.0625; 2: 0
-position        0: -21 (ease); 3: -20.25 (ease); 12: -20.25 (ease); 16: -20 | 0: 0.5 (ease); 3: 0.125 (ease); 16: 0.125 |
-                0: -26 (ease); 3: -25.5 (ease); 12: -25.5 (ease); 16: -25.75
-rotation        0: 0.375 (ease); 3: 0.546875 (ease); 16: 0.546875 | 0: 0.375 (ease); 3: 0 (ease); 16: -0.0625 | 0: 0.125 (ease); 3: 0 (ease); 16: 0
+position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19.25 | 0: 1 (ease); 3: 0.375 (ease); 16: 0.375 |
+                0: -27 (ease); 3: -26.25 (ease); 12: -26.25 (ease); 16: -26.25
+rotation        0: 0.125 (ease); 3: 0.25 (ease); 16: 0.25 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
 fov             0: 0.5
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
@@ -314,9 +314,9 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
 screen-split    8: 0; 16: 0.25 (ease)
-position        8: -20.25 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 4 | 8: -25.5 (ease); 16: -36
-rotation        8: 0.546875 (ease); 16: -0.125 | 8: 0 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
-fov             0: 0.5
+position        8: -21.25 (ease); 16: -19.75 | 8: 1.25 (ease); 16: 4 | 8: -26.5 (ease); 16: -36
+rotation        8: -0.0625 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+fov             0: 0.4375
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
 slide           0: 0
@@ -331,11 +331,11 @@ craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
-position        0: 4; 31: 2.5 | 0: 19; 31: 21 | 0: 24; 31: 96
-rotation        0: -0.25; 31: -0.125 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
+position        0: 40; 31: 40 | 0: 1.5 (ease); 31: 9 (ease) | 0: 52; 31: 84
+rotation        0: 0.0625; 31: -0.125 | 0: 0; 31: 0 | 0: 0.0625; 31: -0.03125
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.375; 0.75: 0.125 (ease)
+fade-to-white   0: 0.3125; 0.5: 0.125 (ease)
 slide           0: 0
 mood            0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 craft-size      0: 0.25
@@ -354,7 +354,7 @@ fov             0: 0.25
 fade-to-black   0: 0
 fade-to-white   0: 0
 slide           0: 0
-mood            0: 0 (hold); 1: -0.5 (hold); 1.5: 0 (hold); 9: -0.375 (hold); 9.5: 0 (hold); 13: -0.5 (hold); 13.5: 0
+mood            0: 0.1875 (hold); 1: -0.5 (hold); 1.5: 0.1875 (hold); 9: -0.375 (hold); 9.5: 0.1875 (hold); 13: -0.5 (hold); 13.5: 0.1875
 craft-size      0: 0.25
 
 scene 20 city  # 408 to 424: the drums are back; chasing the pair from behind and above it
@@ -370,9 +370,9 @@ fov             0: 0.28125
 fade-to-black   0: 0
 fade-to-white   0: 0
 slide           0: 0
-mood            0: -0.75 (hold); 0.5: 0 (hold); 2.5: -0.375 (hold); 3: 0 (hold); 4: -0.5625 (hold); 4.5: 0 (hold);
-                8: -0.75 (hold); 8.5: 0 (hold); 10.5: -0.375 (hold); 11: 0 (hold); 12: -0.5625 (hold); 12.5: 0 (hold);
-                14.5: -0.75 (hold); 15: 0
+mood            0: -0.75 (hold); 0.5: 0.1875 (hold); 2.5: -0.375 (hold); 3: 0.1875 (hold); 4: -0.5625 (hold); 4.5: 0.1875 (hold);
+                8: -0.75 (hold); 8.5: 0.1875 (hold); 10.5: -0.375 (hold); 11: 0.1875 (hold); 12: -0.5625 (hold); 12.5: 0.1875 (hold);
+                14.5: -0.75 (hold); 15: 0.1875
 craft-size      0: 0.25
 
 scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
@@ -390,14 +390,14 @@ fade-to-black   0: 0
 fade-to-white   0: 0
 slide           0: 0
 mood
-                0: -0.375 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.28125 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -0.375 (hold);
-                2: 0 (hold); 2.25: 0 (hold); 2.5: -0.375 (hold); 2.75: 0 (hold); 3: -0.28125 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.1875 (hold);
-                4: -0.375 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.28125 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
-                6: 0 (hold); 6.25: 0 (hold); 6.5: -0.375 (hold); 6.75: 0 (hold); 7: -0.28125 (hold); 7.25: -0.375 (hold); 7.5: -0.1875 (hold); 7.75: 0 (hold);
-                8: -0.375 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.28125 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -0.375 (hold);
-                10: 0 (hold); 10.25: 0 (hold); 10.5: -0.375 (hold); 10.75: 0 (hold); 11: -0.28125 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.1875 (hold);
-                12: -0.375 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.28125 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
-                14: 0 (hold); 14.25: 0 (hold); 14.5: -0.375 (hold); 14.75: -0.1875 (hold); 15: -0.28125 (hold); 15.25: -0.375 (hold); 15.5: -0.1875 (hold); 15.75: -0.375 (hold)
+                0: -0.375 (hold); 0.25: 0.1875 (hold); 0.5: 0.1875 (hold); 0.75: 0.1875 (hold); 1: -0.28125 (hold); 1.25: 0.1875 (hold); 1.5: 0.1875 (hold); 1.75: -0.375 (hold);
+                2: 0.1875 (hold); 2.25: 0.1875 (hold); 2.5: -0.375 (hold); 2.75: 0.1875 (hold); 3: -0.28125 (hold); 3.25: 0.1875 (hold); 3.5: 0.1875 (hold); 3.75: -0.1875 (hold);
+                4: -0.375 (hold); 4.25: 0.1875 (hold); 4.5: 0.1875 (hold); 4.75: 0.1875 (hold); 5: -0.28125 (hold); 5.25: 0.1875 (hold); 5.5: 0.1875 (hold); 5.75: 0.1875 (hold);
+                6: 0.1875 (hold); 6.25: 0.1875 (hold); 6.5: -0.375 (hold); 6.75: 0.1875 (hold); 7: -0.28125 (hold); 7.25: -0.375 (hold); 7.5: -0.1875 (hold); 7.75: 0.1875 (hold);
+                8: -0.375 (hold); 8.25: 0.1875 (hold); 8.5: 0.1875 (hold); 8.75: 0.1875 (hold); 9: -0.28125 (hold); 9.25: 0.1875 (hold); 9.5: 0.1875 (hold); 9.75: -0.375 (hold);
+                10: 0.1875 (hold); 10.25: 0.1875 (hold); 10.5: -0.375 (hold); 10.75: 0.1875 (hold); 11: -0.28125 (hold); 11.25: 0.1875 (hold); 11.5: 0.1875 (hold); 11.75: -0.1875 (hold);
+                12: -0.375 (hold); 12.25: 0.1875 (hold); 12.5: 0.1875 (hold); 12.75: 0.1875 (hold); 13: -0.28125 (hold); 13.25: 0.1875 (hold); 13.5: 0.1875 (hold); 13.75: 0.1875 (hold);
+                14: 0.1875 (hold); 14.25: 0.1875 (hold); 14.5: -0.375 (hold); 14.75: -0.1875 (hold); 15: -0.28125 (hold); 15.25: -0.375 (hold); 15.5: -0.1875 (hold); 15.75: -0.375 (hold)
 craft-size      0: 0.25
 
 scene 22 city  # 440 to 472: the full band. High behind the pair, following it up the street;
@@ -415,7 +415,7 @@ fov             0: 0.3125 (hold); 16: 0.375
 fade-to-black   0: 0
 fade-to-white   0: 0.125
 slide           0: 0
-mood            0: 0; 16: 0 (ease); 24: 0.125 (ease); 32: 0.25
+mood            0: 0.1875; 16: 0.1875 (ease); 24: 0.25 (ease); 32: 0.3125
 craft-size      0: 0.25; 32: 0.4375 (ease)
 
 scene 23 city  # 472 to 488: the crafts, grown and still glowing, come up the street towards
@@ -430,7 +430,7 @@ fov             0: 0.25
 fade-to-black   12: 0 (ease); 16: 1 (ease)
 fade-to-white   0: 0.125
 slide           0: 0
-mood            0: 0; 16: 0.25 (ease)
+mood            0: 0.25; 16: 0.375 (ease)
 craft-size      0: 0.5; 16: 0.75 (ease)
 
 scene 24 ring  # 488 to 504: back at the towers, their windows dark; only the roof lights and the
@@ -448,7 +448,7 @@ scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide
           # horizon low in the frame (504), high over the ring as its windows light up by the
           # return home (520), low up the spire as the crafts climb to 50 (536). The lit tower
           # dims a little as the lanes end and holds through the last snare at 558, then black.
-position        0: -44 (hold); 16: -40 (hold); 32: -22 | 0: 5 (hold); 16: 90 (hold); 32: 1.5 | 0: -60 (hold); 16: -40 (hold); 32: -30
+position        0: -44 (hold); 16: -40 (hold); 32: -33 | 0: 5 (hold); 16: 90 (hold); 32: 1.5 | 0: -60 (hold); 16: -40 (hold); 32: -45
 rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.5 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: 0.625 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
 fade-to-black   0: 0; 48: 0 (ease); 54: 0.25 (hold); 54.5: 1
