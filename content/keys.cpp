@@ -318,8 +318,8 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
 screen-split    8: 0; 16: 0.25 (ease)
-position        8: -21.25 (ease); 16: -19.75 | 8: 1.25 (ease); 16: 4 | 8: -26.5 (ease); 16: -36
-rotation        8: -0.0625 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+position        8: -21.25 (ease); 16: -19.75 | 8: 1.5 (ease); 16: 4 | 8: -26.5 (ease); 16: -36
+rotation        8: -0.125 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
 fov             0: 0.4375
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
@@ -340,7 +340,7 @@ position        0: 40; 31: 40 | 0: 1.5 (ease); 31: 9 (ease) | 0: 52; 31: 84
 rotation        0: 0.0625; 31: -0.125 | 0: 0; 31: 0 | 0: 0.0625; 31: -0.03125
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.3125; 0.5: 0.125 (ease)
+fade-to-white   0: 0.25; 0.5: 0.125 (ease)
 slide           0: 0
 mood            0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 craft-size      0: 0.25
