@@ -43,12 +43,13 @@
 //          [296] the drop: four 16-beat scenes, each opened by the impact
 //          sweep, metal hits join; the third page (328) thins the hats, swaps
 //          the kick's patterns and gives the bass fills.
-//   [360]  break: drums out, bass and pads walk B - G#m - B9 - C#; a snare fill
-//          on [391] leads into
+//   [360]  break: drums out, the level drops; short bass notes and soft pads
+//          walk B - G#m - B9 - C# under the pluck's murmur; a snare fill on
+//          [391] leads into
 //   [392]  the turn to F# minor: the riff over F#m - Bm - A - C#, a kick per
-//          bar and soft hats; the groove at [408], a kick and snare fill into
-//          open hats at [424]; 424-472 stays lighter (kick drop-outs, soft
-//          hats); [456] half-time snare under busy hats; [472] the band back
+//          bar, held bass and fuller pads, soft hats; the groove at [408],
+//          a kick and snare fill into open hats at [424]; 424-472 stays
+//          lighter (kick drop-outs, soft hats); [456] half-time snare under busy hats; [472] the band back
 //          at full strength, [488] 3-3-2 hats.
 //   [488]  ring again; [504] last impact, after a kick and snare fill; the
 //          last cycle comes home to F#m; [520] the lift: the band thins, the
@@ -290,6 +291,13 @@ struct Stab {
   int pitch = 0;  // 0: the lane's voice of the chord
 };
 
+// The inner voices (lanes 2-6) as played: each strength about 2 dB up, every
+// step still its own, so the intro's chord carries under the top voice.
+constexpr int fuller(int written) {
+  constexpr int kPlayed[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+  return kPlayed[written];
+}
+
 constexpr std::vector<Lane> stabLanes() {
   // Per lane: stab times (beats) and velocities. The lower lanes follow the
   // upper ones by half a beat or a tick, a slow strum. The intro grows from a
@@ -299,7 +307,7 @@ constexpr std::vector<Lane> stabLanes() {
       {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
        {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 6}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
-       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 7}, {391, 9}, {440, 5}, {504, 6}, {518, 4},
+       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 5}, {391, 3}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
       // Lane 2 is a slow counter-line inside the chord.
       {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
@@ -317,7 +325,8 @@ constexpr std::vector<Lane> stabLanes() {
   for (size_t l = 0; l < lanes.size(); ++l) {
     LaneWriter w(1, 1);
     for (const Stab& s : lanes[l])
-      w.play(at(s.beat), s.pitch ? s.pitch : stabVoicing(chordAt(s.beat))[l], s.velocity);
+      w.play(at(s.beat), s.pitch ? s.pitch : stabVoicing(chordAt(s.beat))[l],
+             l == 0 ? s.velocity : fuller(s.velocity));
     result.push_back(w.finish(at(lanes[l].back().beat)));
   }
   return result;
@@ -366,12 +375,17 @@ constexpr MotifNote kAnswer[] = {{0, 1, 7}, {0.75, 0, 5}, {1.5, -1, 5}, {2.5, -2
 // Echo: the first cell only, for sparse sections.
 constexpr MotifNote kEcho[] = {{0, 0, 6}, {0.75, -1, 5}, {1.5, -2, 3}};
 // Softer echo, under the riff, and the last one, its first note softer still.
-constexpr MotifNote kFarEcho[] = {{0, 0, 5}, {0.75, -1, 5}, {1.5, -2, 3}};
-constexpr MotifNote kLastEcho[] = {{0, 0, 4}, {0.75, -1, 5}, {1.5, -2, 3}};
+// Both start half a beat late, off the kick's downbeats (together they peak).
+constexpr MotifNote kFarEcho[] = {{0.5, 0, 5}, {1.25, -1, 5}, {2, -2, 3}};
+constexpr MotifNote kLastEcho[] = {{0.5, 0, 4}, {1.25, -1, 5}, {2, -2, 3}};
 // Rise: four eighths climbing into the drive.
 constexpr MotifNote kRise[] = {{6, 0, 5}, {6.5, 1, 5}, {7, 2, 5}, {7.5, 3, 7}};
 
-constexpr void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif) {
+// The break's strengths: the accents 7 and 6 at 5 and 4, the rest at 3, so
+// the motif stays a murmur over the pads and the drums' return lands.
+constexpr int breakVelocity(int written) { return written >= 7 ? 5 : written == 6 ? 4 : 3; }
+
+constexpr void playMotif(LaneWriter& w, double window, std::span<const MotifNote> motif, bool hushed = false) {
   const std::vector<int> pitches = pitchesOf(2);
   for (const MotifNote& m : motif) {
     const double beat = window + m.beat;
@@ -386,7 +400,7 @@ constexpr void playMotif(LaneWriter& w, double window, std::span<const MotifNote
     int index = 0;
     while (scale[index] < top) ++index;
     index = std::clamp(index + m.step, 0, static_cast<int>(scale.size()) - 1);
-    w.play(at(beat), pitches[scale[index]], m.velocity);
+    w.play(at(beat), pitches[scale[index]], hushed ? breakVelocity(m.velocity) : m.velocity);
   }
 }
 
@@ -419,10 +433,10 @@ constexpr Lane pluckLane() {
   for (int b = 296; b < 360; b += 8) playMotif(w, b, kEcho);
   w.rest(at(358));
   // The break: the motif alone over the pads, on the new chords.
-  playMotif(w, 360, kCall);
-  playMotif(w, 368, kAnswer);
-  playMotif(w, 376, kCall);
-  playMotif(w, 384, kEcho);
+  playMotif(w, 360, kCall, true);
+  playMotif(w, 368, kAnswer, true);
+  playMotif(w, 376, kCall, true);
+  playMotif(w, 384, kEcho, true);
   w.rest(at(388));
   w.rest(at(400));
   // The riff section: echoes answering the riff every other chord.
@@ -458,7 +472,7 @@ constexpr Lane noiseLane() {
       {164, kMid, 27}, {165, kMid, 30}, {166, kMid, 36}, {167, kBright, 34},
       {168, kBright, 40}, {182, kMid, 24}, {192, kDark, 18},
       {200, kBright, 34}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
-      {232, kBright, 34}, {248, kMid, 21}, {264, kBright, 26}, {280, kMid, 24},
+      {232, kBright, 34}, {248, kMid, 21}, {264, kMid, 21}, {280, kMid, 24},
       // Riser through the break into the drop; the crashes there leave room
       // for the impact sweeps they fall on.
       {288, kDark, 12}, {292, kDark, 18}, {294, kDark, 24}, {295, kMid, 30},
@@ -587,7 +601,7 @@ constexpr Lane kickLane() {
   bar2(200, true, 12, 11);
   groove(208, 232, 12, 11);
   for (double b : {232.0, 240.0, 248.0, 256.0, 264.0, 272.0})
-    bar2(b, b == 232 || b == 256, b < 264 ? 12 : 11, b < 264 ? 11 : 10);
+    bar2(b, b == 232 || b == 256, b < 264 ? 12 : 10, b < 264 ? 11 : 9);
   // Before the break: half notes, then every beat; two kicks lead into the drop.
   for (double b : {280.0, 282.0, 284.0, 285.0, 286.0, 287.0})
     w.play(at(b), kKick, 9 + static_cast<int>(b - 280 + 1) / 2);
@@ -595,15 +609,15 @@ constexpr Lane kickLane() {
   w.play(at(294.5), kKick, 11);
   w.play(at(295.25), kKick, 12);
   // The third page swaps the two patterns.
-  groove(296, 328, 10, 11);
-  for (double b = 328; b < 344; b += 8) bar2(b, !isLateWindow(b), 10, 11);
-  groove(344, 352, 10, 11);
+  groove(296, 328, 10, 12);
+  for (double b = 328; b < 344; b += 8) bar2(b, !isLateWindow(b), 10, 12);
+  groove(344, 352, 10, 12);
   // End of the drop: a roll of dotted eighths into the break.
   for (double b : {352.0, 352.75, 353.75, 354.5, 355.25, 356.0, 356.75, 357.5, 358.25, 359.0, 359.75})
     w.play(at(b), kKick, b == 352 ? 13 : 11);
   w.rest(at(360.5));
   // Riff intro: one kick per bar under the riff, then the groove.
-  for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, b == 392 ? 11 : 13);
+  for (double b = 392; b < 408; b += 4) w.play(at(b), kKick, b == 392 ? 15 : 13);
   // Fills of dotted eighths into the open hats at 424, the scene at 472 and
   // the last impact at 504, each kick 0.75 beat or more before the next (its
   // voice dies in five ticks, and the next event cuts it).
@@ -629,18 +643,21 @@ constexpr Lane kickLane() {
   groove(448, 464, 11, 10);
   for (double b : {464.0, 465.75, 466.5, 468.0, 468.75, 469.5, 470.25, 471.0})
     w.play(at(b), kKick, b < 468 ? (b == 464 ? 13 : 12) : 14);
-  groove(472, 496, 13, 12);
+  groove(472, 496, 14, 13);
   for (double b : {496.0, 497.75, 498.5, 499.25, 500.0, 500.75, 501.5, 502.25, 503.0})
-    w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 16 : b == 502.25 ? 15 : 14);
+    w.play(at(b), kKick, b < 499 ? (b == 496 ? 13 : 12) : b == 503 ? 14 : 13);
   // The last impact carries the downbeat; the kick thins under it.
   for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, b == 504 ? 10 : 11);
   // The finale hits hardest of all: a drop-out for the lift at 520, then
   // the full band from 528 to the end.
   groove(512, 520, 14, 13);
   dropOut(520, 14, 13);
-  bar2(528, isLateWindow(528), 15, 14);
-  drive(536, 15, 14);
-  drive(544, 16, 15);
+  bar2(528, isLateWindow(528), 16, 15);
+  drive(536, 16, 15);
+  // The last drive: under the held pads its third kick would peak, so it
+  // plays three steps softer.
+  for (double off : {0.0, 0.75, 1.75, 2.5, 3.25, 4.0, 4.75, 5.75, 6.5, 7.25})
+    w.play(at(544 + off), kKick, off == 0 || off == 4 ? 16 : off == 2.5 ? 13 : 15);
   return w.finish(at(552));
 }
 
@@ -649,60 +666,75 @@ constexpr Lane snareLane() {
   const int kSnare = n(C, 4);
   // Four strengths: ghost notes of the rolls, the backbeat under the riff,
   // the drive's backbeat, accents.
-  constexpr int kGhost = 7, kSoft = 9, kDrive = 10, kAccent = 11;
+  constexpr int kGhost = 8, kSoft = 10, kDrive = 11, kAccent = 12;
+  // Hits that land on an impact, a crash, a kick roll or a bass note would
+  // peak together with it: they play softer.
+  struct Softer {
+    double beat;
+    int velocity;
+  };
+  constexpr Softer kSofter[] = {{313, kSoft},    {345, kSoft},  {351, kSoft},  {353, kSoft},
+                                {503.75, kSoft}, {506, kGhost}, {521, kGhost}, {541, kSoft},
+                                {549, kGhost}};
+  auto hit = [&](double beat, int velocity) {
+    for (const Softer& s : kSofter)
+      if (s.beat == beat) velocity = s.velocity;
+    w.play(at(beat), kSnare, velocity);
+  };
   auto backbeat = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 4) {
-      w.play(at(b + 1), kSnare, velocity);
-      w.play(at(b + 3), kSnare, velocity);
+      hit(b + 1, velocity);
+      hit(b + 3, velocity);
     }
   };
   // Half time: one snare on the third beat of each bar.
   auto halfTime = [&](double from, double to, int velocity) {
-    for (double b = from; b < to; b += 4) w.play(at(b + 2), kSnare, velocity);
+    for (double b = from; b < to; b += 4) hit(b + 2, velocity);
   };
   backbeat(168, 216, kDrive);
   halfTime(216, 224, kDrive);  // the drop-outs of the hats
   backbeat(224, 248, kDrive);
   halfTime(248, 256, kDrive);
-  backbeat(256, 284, kDrive);
+  backbeat(256, 264, kDrive);
+  backbeat(264, 284, kSoft);  // softer, so the finale stays the loudest
   // Fill into the break, a rest for the break, and a roll into the drop.
-  w.play(at(285), kSnare, kDrive);
-  for (double b : {286.5, 287.0, 287.5}) w.play(at(b), kSnare, b == 287.5 ? kAccent : kDrive);
+  hit(285, kDrive);
+  for (double b : {286.5, 287.0, 287.5}) hit(b, b == 287.5 ? kAccent : kSoft);
   w.rest(at(288));
-  for (double b : {294.0, 294.5, 295.0, 295.5}) w.play(at(b), kSnare, b < 295 ? kGhost : kDrive);
+  for (double b : {294.0, 294.5, 295.0, 295.5}) hit(b, b < 295 ? kGhost : kDrive);
   backbeat(296, 360, kDrive);
   w.rest(at(360));
   // The fill on the scene change before the riff.
-  w.play(at(391), kSnare, kSoft);
-  w.play(at(391.5), kSnare, kAccent);
+  hit(391, kGhost);
+  hit(391.5, kSoft);
   // The riff's first bars have none; from 408 half time, one snare every
   // other bar, a pickup into the backbeat from 424.
-  for (double b = 408; b < 424; b += 8) w.play(at(b + 2), kSnare, kDrive);
-  for (double b : {422.5, 423.0, 423.5, 423.75}) w.play(at(b), kSnare, b < 423.5 ? kGhost : kDrive);
+  for (double b = 408; b < 424; b += 8) hit(b + 2, kDrive);
+  for (double b : {422.5, 423.0, 423.5, 423.75}) hit(b, b < 423.5 ? kGhost : kDrive);
   backbeat(424, 456, kSoft);
   // Half time for 32 beats: the riff's long notes ring out between the hits.
-  w.play(at(455.5), kSnare, kGhost);
-  w.play(at(455.75), kSnare, kSoft);
+  hit(455.5, kGhost);
+  hit(455.75, kSoft);
   halfTime(456, 488, kSoft);
   // Back to the backbeat through a pickup, and two ghost notes lead into
   // the last impact; half time under it and over the last cycle before the
   // lift.
-  for (double b : {487.0, 487.5, 487.75}) w.play(at(b), kSnare, b < 487.75 ? kGhost : kSoft);
-  backbeat(488, 504, kSoft);
-  w.play(at(503.5), kSnare, kGhost);
-  w.play(at(503.75), kSnare, kDrive);
+  for (double b : {487.0, 487.5, 487.75}) hit(b, b < 487.75 ? kGhost : kSoft);
+  backbeat(488, 504, kDrive);
+  hit(503.5, kGhost);
+  hit(503.75, kDrive);
   halfTime(504, 520, kSoft);
   // The lift into the full band at 528: beats 2 and 4, then a roll in
   // eighths (clear of the kick at 526.5) that ends in sixteenths; half time
   // for a bar, and the backbeat to the end.
   for (double b : {521.0, 523.0, 524.0, 525.0, 526.0, 527.0, 527.25, 527.5})
-    w.play(at(b), kSnare, b < 524 ? kSoft : b < 527 ? kGhost : kDrive);
+    hit(b, b < 524 ? kSoft : b < 527 ? kGhost : kDrive);
   halfTime(528, 536, kDrive);
-  backbeat(536, 544, kSoft);
+  backbeat(536, 544, kDrive);
   backbeat(544, 552, kDrive);
   w.rest(at(552));
   // A last hit after the music stops.
-  w.play(at(558), kSnare, kAccent);
+  hit(558, kAccent);
   return w.finish(at(559));
 }
 
@@ -770,7 +802,7 @@ constexpr Lane hatLane() {
   busy(344, 360, 30, 60, 14);
   w.rest(at(360));
   // Back for the fill before the riff.
-  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 45 : b < 390 ? 60 : 80);
+  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 20 : b < 390 ? 30 : 45);
   w.rest(at(391));
   // The riff section: soft eighths, the groove, then a new figure every 32
   // beats, a lift from a whisper over 520-528 and everything on the last bars.
@@ -959,14 +991,14 @@ constexpr std::vector<Lane> bassLanes() {
     w.play(b, false);
     w.rest(b + length);
   };
-  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 240);
+  for (double b = 168; b < 288; b += 8) window(b, static_cast<int>(b - 168) % 32 == 24, b == 216 || b == 240 || b == 264);
   held(288, 7);
   // The third page: the bass drops its second phrases for fills.
   for (double b = 296; b < 360; b += 8) window(b, true, b == 328 || b == 336);
-  for (double b = 360; b < 392; b += 8) held(b, 2);
+  for (double b = 360; b < 392; b += 8) held(b, 1);
   // Under the riff's first bars, a phrase after each bar's kick.
-  held(392.25, 2);
-  held(400.25, 2);
+  held(392.25, 3.5);
+  held(400.25, 3.5);
   for (double b = 408; b < 552; b += 8) window(b, true, b == 416 || b == 432 || b == 520);
   return w.finish(552);
 }
@@ -994,12 +1026,13 @@ constexpr std::vector<Lane> padLanes() {
   };
   std::vector<Lane> lanes;
   // Lane 1: every chord of the city, held back in the run-up (152-168) and
-  // at full strength on the drive's downbeat, then soft under the riff.
+  // at full strength on the drive's downbeat, then soft under the riff (its
+  // harmonics share the riff's band), the last chord a little fuller.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 5}, {128, 10}, {136, 10},
-                             {144, 10}, {152, 7}, {160, 7}, {168, 18}, {474, 4}, {488, 4},
-                             {502, 4}, {516, 4}, {530, 7}, {544, 7}};
+    const PadNote notes[] = {{96, 15}, {104, 15}, {112, 15}, {120, 5}, {128, 16}, {136, 16},
+                             {144, 16}, {152, 7}, {160, 7}, {168, 18}, {474, 4}, {488, 4},
+                             {502, 4}, {516, 4}, {530, 4}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
     w.rest(at(182));
     lanes.push_back(w.finish(at(557.5)));
@@ -1007,19 +1040,19 @@ constexpr std::vector<Lane> padLanes() {
   // Lane 2: joins in the second half of the city, returns for the end.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{128, 8}, {136, 8}, {144, 8}, {152, 6}, {160, 6},
-                             {513, 4}, {527, 4}, {541, 4}};
+    const PadNote notes[] = {{128, 14}, {136, 14}, {144, 14}, {152, 6}, {160, 6},
+                             {513, 9}, {527, 9}, {541, 9}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(1, chordAt(p.beat)), p.velocity);
     w.rest(at(168));
     lanes.push_back(w.finish(at(555)));
   }
-  // Lane 3: fixed 8-beat notes; the city, the break, soft under the riff's
-  // first bars and on the last chord.
+  // Lane 3: fixed 8-beat notes; the city, soft in the break (the level
+  // drops there), fuller under the riff's first bars, soft on the last chord.
   {
     LaneWriter w(13, 64);
-    const PadNote notes[] = {{96, 9}, {104, 9}, {112, 9}, {120, 6}, {128, 9}, {136, 16},
-                             {144, 16}, {152, 7}, {360, 16}, {368, 14}, {376, 16}, {384, 14},
-                             {392, 7}, {400, 7}, {408, 7}, {544, 9}};
+    const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 6}, {128, 12}, {136, 16},
+                             {144, 16}, {152, 7}, {360, 7}, {368, 8}, {376, 7}, {384, 8},
+                             {392, 16}, {400, 16}, {408, 12}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
   }

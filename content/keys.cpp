@@ -131,16 +131,17 @@ mood            0: 0
 craft-size      0: 0.25
 
 scene 7 tunnel  # 168 to 200: the drive opens onto light: backing down the tube ahead of the
-         # glowing pair that chases us 8 to 10 units away, a lamp passing every second beat, cut
+         # glowing pair that chases us 8 to 10 units away (aglow from the first frame: its
+         # formation-z is above 0 throughout), a lamp passing every second beat, cut
          # on the phrase hits into four views: from above against the lit water (168), low over
          # the water looking level (176), at the left wall looking across at it (184), the same
          # rolled over (192).
 formation       0: 3
 pipe-wave       0: 0
 lamp-flicker    0: 0.25
-formation-z     0: -32; 16: 440; 32: 928
-lamp-brightness 0: 1.5
-position        0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | 0: 0; 32: 240
+formation-z     0: 28; 16: 500; 32: 984
+lamp-brightness 0: 1.25
+position        0: 0.5 (hold); 16: -2.25 | 0: 2 (hold); 8: -1.75 | -2: 0; 46: 360
 rotation        0: -0.21875 (hold); 8: 0.125 | 0: 3.15625 (hold); 16: 2.875 | 0: -0.0625 (hold); 24: 0.4375
 fov             0: 0.28125
 fade-to-black   0: 0
@@ -175,15 +176,16 @@ fade-to-black   0: 0
 fade-to-white   0: 0.125
 slide           0: 0
 
-scene 10 tunnel  # 216 to 224: from just above the water we look up as the glowing pair
-          # overtakes us along the crown and flies on ahead, while the view rolls.
+scene 10 tunnel  # 216 to 224: from just above the water we look up the tube after the glowing
+          # pair, far ahead: the end of its trail stays a few units ahead of the lens, so the
+          # trail reads as a thin shaded line, under dimmed lamps, while the view rolls.
 formation       0: 3
 pipe-wave       0: 0
 lamp-flicker    0: 0.5
-formation-z     0: 400; 2: 432; 4: 460; 6: 488; 8: 520
-lamp-brightness 0: 1
+formation-z     0: 640; 2: 648; 4: 656; 6: 664; 8: 672
+lamp-brightness 0: 0.75
 position        0: 0; 4: 0.25; 8: 0 | 0: -2.625; 4: -2.5; 8: -2.625 | 0: 104; 4: 108; 8: 112
-rotation        0: 0.5; 4: 0.625; 8: 0.5 | 0: 0; 4: 0.125; 8: 0 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
+rotation        0: 0.25; 4: 0.375; 8: 0.25 | 0: 0; 4: 0.125; 8: 0 | 0: 0 (ease); 4: 0.25; 8: 0 (ease)
 fov             0: 0.375
 fade-to-black   0: 0
 fade-to-white   0: 0.125
@@ -207,10 +209,10 @@ fade-to-white   0: 0.150390625 (hold); 1: 0.375; 1.5: 0.150390625 (hold); 3: 0.4
 slide           0: 0
 
 scene 12 city  # 232 to 264: out of the white, over the roofs of the -z street looking ahead
-          # along it, the sky in the top of the frame. Half white over the picture on the crash
-          # at 232 and the snare at 233, each gone within half a beat, small sparks on the snares at 235 and 237, half white
-          # again on the crash at 248, settling on a light haze; a blink and a slide up out before
-          # the crash at 264.
+          # along it, the sky in the top of the frame. A light flash over the picture on the crash
+          # at 232 and the snare at 233, each gone within a quarter beat, small sparks on the
+          # snares at 235 and 237, a light flash again on the crash at 248, settling on a light
+          # haze; a blink and a slide up out before the crash at 264.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -219,8 +221,8 @@ position        0: -4; 32: 3 | 0: 30 (ease); 32: 22 (ease) | 0: -120; 32: -40
 rotation        0: -0.25; 32: -0.125 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov             0: 0.3125
 fade-to-black   31: 0 (ease); 32: 1
-fade-to-white   0: 0.4375; 0.375: 0.125 (hold); 1: 0.375; 1.375: 0.125 (hold); 3: 0.5; 3.25: 0.125 (hold); 5: 0.375;
-                5.25: 0.125 (hold); 16: 0.375; 16.5: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
+fade-to-white   0: 0.3125; 0.25: 0.125 (hold); 1: 0.25; 1.25: 0.125 (hold); 3: 0.25; 3.25: 0.125 (hold); 5: 0.25;
+                5.25: 0.125 (hold); 16: 0.3125; 16.25: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
 slide           31: 0; 32: -0.5 (ease)
 mood            0: 0
 craft-size      0: 0.25
@@ -282,9 +284,10 @@ slide           0: 0
 mood            0: 0.5
 craft-size      0: 0.25
 
-scene 16 city  # 328 to 344: the third page. The screen springs up on the impact at 328
-          # while the view comes round from the left and down to the low front view; still and
-          # clean from 331 to 340, then a slow drift.
+scene 16 city  # 328 to 344: the third page, its own view: the screen springs up on the impact
+          # at 328 while the view swings in from the right and settles low at the page's right,
+          # a three-quarter view with the dark buildings above it; still and clean from 331 to
+          # 340, then a slow drift towards the front.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -293,9 +296,9 @@ crystals-page   0: 2
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 2.5: 0 (hold); 16: 2
 screen-split    0: 0.0625; 2: 0
-position        0: -21 (ease); 3: -20.25 (ease); 12: -20.25 (ease); 16: -20 | 0: 0.5 (ease); 3: 0.125 (ease); 16: 0.125 |
-                0: -26 (ease); 3: -25.5 (ease); 12: -25.5 (ease); 16: -25.75
-rotation        0: 0.375 (ease); 3: 0.546875 (ease); 16: 0.546875 | 0: 0.375 (ease); 3: 0 (ease); 16: -0.0625 | 0: 0.125 (ease); 3: 0 (ease); 16: 0
+position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19.25 | 0: 1 (ease); 3: 0.375 (ease); 16: 0.375 |
+                0: -27 (ease); 3: -26.25 (ease); 12: -26.25 (ease); 16: -26.25
+rotation        0: 0.125 (ease); 3: 0.25 (ease); 16: 0.25 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
 fov             0: 0.5
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
@@ -303,9 +306,10 @@ slide           0: 0
 mood            0: 0.5
 craft-size      0: 0.25
 
-scene 17 city  # 344 to 360: the last page, read from the same low front view (windows out,
-          # light haze), still and clean until the stab at 352; then the camera pulls back and up
-          # while the page flickers out with the stab and the kick roll from 356.
+scene 17 city  # 344 to 360: the last page, its own view: from the left at eye level, further
+          # back, the plate and the crystals below it (windows out, light haze), still and clean
+          # until the stab at 352; then the camera pulls back and up while the page flickers out
+          # with the stab and the kick roll from 356.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -314,28 +318,29 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
 screen-split    8: 0; 16: 0.25 (ease)
-position        8: -20.25 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 4 | 8: -25.5 (ease); 16: -36
-rotation        8: 0.546875 (ease); 16: -0.125 | 8: 0 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
-fov             0: 0.5
+position        8: -21.25 (ease); 16: -19.75 | 8: 1.5 (ease); 16: 4 | 8: -26.5 (ease); 16: -36
+rotation        8: -0.125 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+fov             0: 0.4375
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
 slide           0: 0
 mood            0: 0.5
 craft-size      0: 0.25
 
-scene 18 city  # 360 to 391: the break. A half white flash over the picture on its first stab,
-          # gone within a beat; gliding over the lanes of the +z street looking ahead along it
-          # to the sky, while the city goes out chord by chord (368, 376, 384): signs
-          # fade, windows go out from far to near, the traffic sinks below the street.
+scene 18 city  # 360 to 391: the break. A light flash over the picture on its first stab, gone
+          # within half a beat; a crane shot along the wet road of the x = 40 street (no traffic
+          # lanes there), from just over the paving up to the middle storeys between the lit
+          # walls, while the city goes out chord by chord (368, 376, 384): signs fade, windows go
+          # out from far to near.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
-position        0: 4; 31: 2.5 | 0: 19; 31: 21 | 0: 24; 31: 96
-rotation        0: -0.25; 31: -0.125 | 0: -0.0625; 31: -0.03125 | 0: 0.0625; 31: -0.0625
+position        0: 40; 31: 40 | 0: 1.5 (ease); 31: 9 (ease) | 0: 52; 31: 84
+rotation        0: 0.0625; 31: -0.125 | 0: 0; 31: 0 | 0: 0.0625; 31: -0.03125
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.375; 0.75: 0.125 (ease)
+fade-to-white   0: 0.25; 0.5: 0.125 (ease)
 slide           0: 0
 mood            0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
 craft-size      0: 0.25
@@ -343,7 +348,9 @@ craft-size      0: 0.25
 scene 19 city  # 391 to 408: the lights are back with the snare fill; the craft pair races up
           # the -z street towards us, seen from street level ahead of it; on the kick at 400 a cut
           # to high over the street ahead of it, looking steeply back down the street at it. The
-          # buildings glitch on the riff's entry at 392 and on the kicks at 400 and 404.
+          # buildings glitch on the riff's entry at 392 and on the kicks at 400 and 404. Between
+          # the glitches the mood rests at 0.1875, which dims the pair's glow (to 0 at 0.45) so that
+          # its core keeps its shading; the streets keep most of their lights. So through 472.
 craft-pitch     0: 0
 craft-z         0: -250; 8: -160; 17: -64
 sign-speed      0: 1
@@ -354,7 +361,7 @@ fov             0: 0.25
 fade-to-black   0: 0
 fade-to-white   0: 0
 slide           0: 0
-mood            0: 0 (hold); 1: -0.5 (hold); 1.5: 0 (hold); 9: -0.375 (hold); 9.5: 0 (hold); 13: -0.5 (hold); 13.5: 0
+mood            0: 0.1875 (hold); 1: -0.5 (hold); 1.5: 0.1875 (hold); 9: -0.375 (hold); 9.5: 0.1875 (hold); 13: -0.5 (hold); 13.5: 0.1875
 craft-size      0: 0.25
 
 scene 20 city  # 408 to 424: the drums are back; chasing the pair from behind and above it
@@ -370,9 +377,9 @@ fov             0: 0.28125
 fade-to-black   0: 0
 fade-to-white   0: 0
 slide           0: 0
-mood            0: -0.75 (hold); 0.5: 0 (hold); 2.5: -0.375 (hold); 3: 0 (hold); 4: -0.5625 (hold); 4.5: 0 (hold);
-                8: -0.75 (hold); 8.5: 0 (hold); 10.5: -0.375 (hold); 11: 0 (hold); 12: -0.5625 (hold); 12.5: 0 (hold);
-                14.5: -0.75 (hold); 15: 0
+mood            0: -0.75 (hold); 0.5: 0.1875 (hold); 2.5: -0.375 (hold); 3: 0.1875 (hold); 4: -0.5625 (hold); 4.5: 0.1875 (hold);
+                8: -0.75 (hold); 8.5: 0.1875 (hold); 10.5: -0.375 (hold); 11: 0.1875 (hold); 12: -0.5625 (hold); 12.5: 0.1875 (hold);
+                14.5: -0.75 (hold); 15: 0.1875
 craft-size      0: 0.25
 
 scene 21 city  # 424 to 440: the pair pitches up and climbs out of the street; from above the
@@ -383,26 +390,26 @@ craft-pitch     0: 0.3125
 craft-z         0: -200; 16: -100
 sign-speed      0: 1
 screen-height   0: -2
-position        0: -30; 8: -28; 16: -26 | 0: 22; 8: 25; 16: 28 | 0: -176; 8: -170; 16: -164
-rotation        0: -0.625; 8: -0.4375; 16: -0.25 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
+position        0: -30; 8: -28; 16: -26 | 0: 22; 8: 26; 16: 32 | 0: -176; 8: -170; 16: -164
+rotation        0: -0.625; 8: -0.4375; 16: -0.3125 | 0: 2.25; 8: 1.03125; 16: 0.4375 | 0: 0; 8: -0.125; 16: 0
 fov             0: 0.3125
 fade-to-black   0: 0
 fade-to-white   0: 0
 slide           0: 0
 mood
-                0: -0.375 (hold); 0.25: 0 (hold); 0.5: 0 (hold); 0.75: 0 (hold); 1: -0.28125 (hold); 1.25: 0 (hold); 1.5: 0 (hold); 1.75: -0.375 (hold);
-                2: 0 (hold); 2.25: 0 (hold); 2.5: -0.375 (hold); 2.75: 0 (hold); 3: -0.28125 (hold); 3.25: 0 (hold); 3.5: 0 (hold); 3.75: -0.1875 (hold);
-                4: -0.375 (hold); 4.25: 0 (hold); 4.5: 0 (hold); 4.75: 0 (hold); 5: -0.28125 (hold); 5.25: 0 (hold); 5.5: 0 (hold); 5.75: 0 (hold);
-                6: 0 (hold); 6.25: 0 (hold); 6.5: -0.375 (hold); 6.75: 0 (hold); 7: -0.28125 (hold); 7.25: -0.375 (hold); 7.5: -0.1875 (hold); 7.75: 0 (hold);
-                8: -0.375 (hold); 8.25: 0 (hold); 8.5: 0 (hold); 8.75: 0 (hold); 9: -0.28125 (hold); 9.25: 0 (hold); 9.5: 0 (hold); 9.75: -0.375 (hold);
-                10: 0 (hold); 10.25: 0 (hold); 10.5: -0.375 (hold); 10.75: 0 (hold); 11: -0.28125 (hold); 11.25: 0 (hold); 11.5: 0 (hold); 11.75: -0.1875 (hold);
-                12: -0.375 (hold); 12.25: 0 (hold); 12.5: 0 (hold); 12.75: 0 (hold); 13: -0.28125 (hold); 13.25: 0 (hold); 13.5: 0 (hold); 13.75: 0 (hold);
-                14: 0 (hold); 14.25: 0 (hold); 14.5: -0.375 (hold); 14.75: -0.1875 (hold); 15: -0.28125 (hold); 15.25: -0.375 (hold); 15.5: -0.1875 (hold); 15.75: -0.375 (hold)
+                0: -0.375 (hold); 0.25: 0.1875 (hold); 0.5: 0.1875 (hold); 0.75: 0.1875 (hold); 1: -0.28125 (hold); 1.25: 0.1875 (hold); 1.5: 0.1875 (hold); 1.75: -0.375 (hold);
+                2: 0.1875 (hold); 2.25: 0.1875 (hold); 2.5: -0.375 (hold); 2.75: 0.1875 (hold); 3: -0.28125 (hold); 3.25: 0.1875 (hold); 3.5: 0.1875 (hold); 3.75: -0.1875 (hold);
+                4: -0.375 (hold); 4.25: 0.1875 (hold); 4.5: 0.1875 (hold); 4.75: 0.1875 (hold); 5: -0.28125 (hold); 5.25: 0.1875 (hold); 5.5: 0.1875 (hold); 5.75: 0.1875 (hold);
+                6: 0.1875 (hold); 6.25: 0.1875 (hold); 6.5: -0.375 (hold); 6.75: 0.1875 (hold); 7: -0.28125 (hold); 7.25: -0.375 (hold); 7.5: -0.1875 (hold); 7.75: 0.1875 (hold);
+                8: -0.375 (hold); 8.25: 0.1875 (hold); 8.5: 0.1875 (hold); 8.75: 0.1875 (hold); 9: -0.28125 (hold); 9.25: 0.1875 (hold); 9.5: 0.1875 (hold); 9.75: -0.375 (hold);
+                10: 0.1875 (hold); 10.25: 0.1875 (hold); 10.5: -0.375 (hold); 10.75: 0.1875 (hold); 11: -0.28125 (hold); 11.25: 0.1875 (hold); 11.5: 0.1875 (hold); 11.75: -0.1875 (hold);
+                12: -0.375 (hold); 12.25: 0.1875 (hold); 12.5: 0.1875 (hold); 12.75: 0.1875 (hold); 13: -0.28125 (hold); 13.25: 0.1875 (hold); 13.5: 0.1875 (hold); 13.75: 0.1875 (hold);
+                14: 0.1875 (hold); 14.25: 0.1875 (hold); 14.5: -0.375 (hold); 14.75: -0.1875 (hold); 15: -0.28125 (hold); 15.25: -0.375 (hold); 15.5: -0.1875 (hold); 15.75: -0.375 (hold)
 craft-size      0: 0.25
 
 scene 22 city  # 440 to 472: the full band. High behind the pair, following it up the street;
           # on 456 a cut to street level ahead of it, backing up the street and rising, the
-          # crafts growing; the city dims a little from 456.
+          # crafts growing; the city and the pair dim a little from 456.
 craft-pitch     0: 0
 craft-z         0: -180; 32: -20
 sign-speed      0: 0
@@ -415,7 +422,7 @@ fov             0: 0.3125 (hold); 16: 0.375
 fade-to-black   0: 0
 fade-to-white   0: 0.125
 slide           0: 0
-mood            0: 0; 16: 0 (ease); 24: 0.125 (ease); 32: 0.25
+mood            0: 0.1875; 16: 0.1875 (ease); 24: 0.25 (ease); 32: 0.3125
 craft-size      0: 0.25; 32: 0.4375 (ease)
 
 scene 23 city  # 472 to 488: the crafts, grown and still glowing, come up the street towards
@@ -430,7 +437,7 @@ fov             0: 0.25
 fade-to-black   12: 0 (ease); 16: 1 (ease)
 fade-to-white   0: 0.125
 slide           0: 0
-mood            0: 0; 16: 0.25 (ease)
+mood            0: 0.25; 16: 0.375 (ease)
 craft-size      0: 0.5; 16: 0.75 (ease)
 
 scene 24 ring  # 488 to 504: back at the towers, their windows dark; only the roof lights and the
@@ -446,10 +453,12 @@ craft-height    0: 0
 
 scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide view with the
           # horizon low in the frame (504), high over the ring as its windows light up by the
-          # return home (520), low up the spire as the crafts climb to 50 (536). The lit tower
+          # return home (520), up the spire from far out on the side away from the sky's glow
+          # as the crafts climb to 50 (536): small enough in the frame, against the dark sky,
+          # that their braid keeps its strands. The lit tower
           # dims a little as the lanes end and holds through the last snare at 558, then black.
-position        0: -44 (hold); 16: -40 (hold); 32: -22 | 0: 5 (hold); 16: 90 (hold); 32: 1.5 | 0: -60 (hold); 16: -40 (hold); 32: -30
-rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.5 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: 0.625 | 0: 0 (hold); 16: 0 (hold); 32: 0
+position        0: -44 (hold); 16: -40 (hold); 32: 44 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -54
+rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.46875 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
 fade-to-black   0: 0; 48: 0 (ease); 54: 0.25 (hold); 54.5: 1
 fade-to-white   0: 0
