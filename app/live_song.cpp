@@ -19,15 +19,21 @@
 #include "content/content.h"
 #include "live_config.h"
 #include "synth/sha256.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace app::live {
 
 namespace {
 
+// The second render object: a reloaded song renders into whichever of it
+// and app::songRender() does not play.
+synth::SongRender SpareSong;
+
 // The reload of the song built into this program, made on first use and
 // never destroyed: the program may end while a reload is under way.
 SongReload& reload() {
-  static SongReload* const instance = new SongReload(content::song(), synth::kSongFrames);
+  static SongReload* const instance = new SongReload(songRender(), SpareSong, synth::kSongFrames);
   return *instance;
 }
 
@@ -139,6 +145,8 @@ SongProgress songProgress() { return reload().progress(); }
 
 Outcome finishSongReload() { return reload().finish(); }
 
-std::string songDigest() { return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes); }
+const int16_t* playingSong() { return reload().playing().output; }
+
+std::string songDigest() { return synth::sha256Hex(playingSong(), synth::kSongBytes); }
 
 }  // namespace app::live

@@ -4,12 +4,18 @@
 #include "content/show_record.h"
 #include "player/player.h"
 #include "player/timeline.h"
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace app {
 
+namespace {
+synth::SongRender TheSong;
+}
+
+synth::SongRender& songRender() { return TheSong; }
+
 void loadContent() {
-  synth::loadSong(content::song());
+  TheSong.load(content::song());
   player::useTables(content::showTables());
 }
 

@@ -4,7 +4,7 @@
 #include "player/platform.h"
 #include "player/show.h"
 #include "synth/clock.h"
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace app {
 
@@ -15,7 +15,7 @@ void runShow() {
 }
 
 void playShow() {
-  synth::startPlayback();
+  synth::startPlayback(songRender().output);
   for (;;) {
     platform::pumpMessages();
     const float t = synth::beatsFromClock(synth::songClock());

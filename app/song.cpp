@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/app.h"
+#include "synth/song_render.h"
+
 namespace app {
 
 bool songPart(const SongRequest& request, SongPart& part) {
@@ -17,9 +20,10 @@ bool songPart(const SongRequest& request, SongPart& part) {
 bool renderSong(const SongRequest& request, SongPart& part) {
   if (!songPart(request, part) || request.stem < -1 || request.stem >= synth::kInstrumentCount) return false;
   synth::ensureRandomTable();
-  synth::setSongObserver(request.observer, request.context);
-  synth::renderSongStem(request.stem);
-  synth::setSongObserver(nullptr, nullptr);
+  synth::SongRender& song = songRender();
+  song.setObserver(request.observer, request.context);
+  song.render(synth::kSongFrames, request.stem);
+  song.setObserver(nullptr, nullptr);
   return true;
 }
 

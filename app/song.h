@@ -19,7 +19,7 @@ struct SongRequest {
   void* context = nullptr;
 };
 
-// Frames [first, end) of synth::OutputBuffer.
+// Frames [first, end) of the song render's output (app::songRender()).
 struct SongPart {
   int first = 0;
   int end = 0;

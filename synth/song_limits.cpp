@@ -60,25 +60,23 @@ std::string instrumentBreach(int k, const InstrumentPlan& plan, int frames) {
 
 }  // namespace
 
-std::string songLimitExceeded(const SongData& song, int frames) {
+std::string songLimitExceeded(SongRender& render, const SongData& song, int frames) {
   // Every instrument's plan, whole: counted first, then stored.
-  const SynthState saved = State;
-  State = initialState(song);
+  SynthState state = initialState(song);
   InstrumentPlan plans[kInstrumentCount];
   std::vector<int> pitches[kInstrumentCount];
   std::vector<PlannedNote> notes[kInstrumentCount];
   long long pitchCount = 0, noteCount = 0;
   for (int k = 0; k < kInstrumentCount; ++k) {
-    const SynthState before = State;
-    planInstrument(plans[k], nullptr, 0, nullptr, 0);
+    const SynthState before = state;
+    planInstrument(state, plans[k], nullptr, 0, nullptr, 0);
     pitches[k].resize(plans[k].pitchCount);
     notes[k].resize(plans[k].noteCount);
-    State = before;
-    planInstrument(plans[k], pitches[k].data(), plans[k].pitchCount, notes[k].data(), plans[k].noteCount);
+    state = before;
+    planInstrument(state, plans[k], pitches[k].data(), plans[k].pitchCount, notes[k].data(), plans[k].noteCount);
     pitchCount += plans[k].pitchCount;
     noteCount += plans[k].noteCount;
   }
-  State = saved;
 
   if (pitchCount > kMaxSongPitches) return grouped(pitchCount) + " pitches; the render holds " + grouped(kMaxSongPitches);
   if (noteCount > kMaxSongNotes) return grouped(noteCount) + " notes; the render holds " + grouped(kMaxSongNotes);
@@ -88,7 +86,7 @@ std::string songLimitExceeded(const SongData& song, int frames) {
   }
   // The envelope ramps, counted by the render's own planning (which the
   // checks above make safe to run).
-  const SongPlanSize size = songPlanSize(song);
+  const SongPlanSize size = songPlanSize(render, song);
   if (size.ramps > kMaxSongRamps)
     return grouped(size.ramps) + " envelope ramps (instrument and length); the render holds " + grouped(kMaxSongRamps);
   if (size.rampDoubles > kMaxRampDoubles)

@@ -21,6 +21,8 @@
 #include "tools/demotool.h"
 #include "tools/mix_analysis.h"
 #include "tools/mix_plot.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -41,10 +43,10 @@ struct Render {
 };
 
 Render render(int stem) {
-  synth::resetSynth();
+  app::songRender().reset();
   app::SongPart whole;
   app::renderSong({.stem = stem}, whole);
-  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples)};
+  return {std::vector<int16_t>(app::songRender().output, app::songRender().output + synth::kSongSamples)};
 }
 
 std::vector<float> monoOf(const Render& r) {

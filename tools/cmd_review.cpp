@@ -54,6 +54,8 @@
 #include "tools/review_stats.h"
 #include "tools/support/contact_sheet.h"
 #include "tools/support/wav.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -354,7 +356,7 @@ int runReview(int argc, char** argv) {
   } else {
     app::SongPart whole;
     app::renderSong({}, whole);
-    song.assign(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples);
+    song.assign(app::songRender().output, app::songRender().output + synth::kSongSamples);
   }
   const double songSeconds = secondsSince(started);
 

@@ -28,6 +28,7 @@
 #include "player/timeline.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void reportStats(sdl_layer::Ending ending) {
                "playback started %.3f s, first frame %.3f s\n"
                "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
                "device pauses %d, clock: %s\n",
-               state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
+               state.windowOpen, state.songRendered, app::songRender().threads(), state.graphicsReady,
                state.playbackStarted, state.firstFrame, how, secondsSinceLaunch(), state.frames,
                static_cast<int>(last), songtime::beatAtByte(last), sdl_layer::pauses(), sdl_layer::clockSource());
 }

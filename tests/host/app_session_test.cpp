@@ -8,6 +8,8 @@
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ struct Report {
 // worker while the calling thread hears its progress, and the song is the
 // one rendered on the calling thread.
 TEST(SongLongStartUp, DisplayFirstRendersTheSongAsideWithItsProgress) {
-  synth::resetSynth();
+  app::songRender().reset();
   std::vector<Report> reports;
   int songSteps = 0;
   app::StartupPlan plan{.first = app::Phase::RandomTable, .last = app::Phase::Song, .displayFirst = true};
@@ -65,7 +67,7 @@ TEST(SongLongStartUp, DisplayFirstRendersTheSongAsideWithItsProgress) {
   plan.songContext = &songSteps;
   app::startUp(plan);
 
-  goldens::expectDigest("song", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes));
+  goldens::expectDigest("song", synth::sha256Hex(app::songRender().output, synth::kSongBytes));
   EXPECT_GT(songSteps, 0) << "the song observer of the plan heard nothing";
   ASSERT_GE(reports.size(), 7u);
   const Report head[] = {{app::Phase::Display, 0.0f},     {app::Phase::Display, 1.0f}, {app::Phase::RandomTable, 0.0f},

@@ -114,7 +114,7 @@ SongArguments songArguments() {
   synth::setFpuDefaultState();
   SongArguments out;
   const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
-  const long double twelve = synth::State.semitonesPerOctave;
+  const long double twelve = synth::kConstants.semitonesPerOctave;
   for (int k = 0; k < synth::kInstrumentCount; ++k) {
     const synth::Instrument& in = synth::InstrumentTable[k];
     for (int layer = 0; layer < in.layerCount; ++layer) {

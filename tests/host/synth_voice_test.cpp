@@ -9,6 +9,8 @@
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -190,7 +192,7 @@ TEST_F(SynthVoice, RenderVoiceFillsBothHalvesOfEachFrame) {
   in.layerCount = 2;
   in.saturation = 3.5f;
   std::vector<double> slot(2 * in.noteFrames, -1.0);
-  synth::renderVoice(60, in, slot.data());
+  synth::renderVoice(app::songRender(), 60, in, slot.data());
   const std::vector<double> mono = synthesize(in, 60, in.noteFrames);
   for (int t = 0; t < in.noteFrames; ++t) {
     EXPECT_EQ(slot[2 * t], mono[t]) << "frame " << t;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace madeupsong {
 
@@ -57,10 +57,10 @@ struct Song {
   }
 
   // Instrument k alone, as the sequencer should mix it: its two notes.
-  std::vector<double> expectedMix(int k) const {
+  std::vector<double> expectedMix(synth::SongRender& render, int k) const {
     const synth::Instrument& in = instruments[k];
     std::vector<double> slot(2 * kNoteFrames);
-    synth::renderVoice(kPitch, in, slot.data());
+    synth::renderVoice(render, kPitch, in, slot.data());
     std::vector<double> mix(2 * (5 * synth::kFramesPerTick + kNoteFrames), 0.0);
     const double gain = static_cast<double>(k + 1) * static_cast<double>(in.volume);
     synth::mixNote(slot.data(), kNoteFrames, gain, 2 * synth::kFramesPerTick, in.releaseSlope, in.attackSlope,

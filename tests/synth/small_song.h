@@ -10,8 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "synth/synth.h"
-#include "synth/voice_fast.h"
+#include "synth/song_render.h"
 
 namespace smallsong {
 
@@ -73,33 +72,34 @@ struct Song {
 };
 
 // Zeroes what a render of the first kFrames frames reads and writes (the
-// song-length buffers only that far) and rewinds State to the song's start.
-inline void rewind(const synth::SongData& song) {
-  synth::loadSong(song);
+// song-length buffers only that far) and rewinds the render to the song's
+// start.
+inline void rewind(synth::SongRender& render, const synth::SongData& song) {
+  render.load(song);
   const size_t n = 2 * static_cast<size_t>(kFrames);
-  std::memset(synth::OutputBuffer, 0, n * sizeof synth::OutputBuffer[0]);
-  std::memset(synth::DryMix, 0, n * sizeof synth::DryMix[0]);
-  std::memset(synth::WetMix, 0, n * sizeof synth::WetMix[0]);
-  std::memset(synth::CombLine, 0, sizeof synth::CombLine);
+  std::memset(render.output, 0, n * sizeof render.output[0]);
+  std::memset(render.dry, 0, n * sizeof render.dry[0]);
+  std::memset(render.wet, 0, n * sizeof render.wet[0]);
+  std::memset(render.combLine, 0, sizeof render.combLine);
 }
 
-inline void rewind(const Song& song) { rewind(song.data()); }
+inline void rewind(synth::SongRender& render, const Song& song) { rewind(render, song.data()); }
 
 // Renders the song whose cursors are set in the literal order of work on
 // this thread, with the literal reverb: the reverb's instruments, the 64
 // comb passes, the dry instruments, the conversion (stem -1: every
 // instrument; k: instrument k alone). The reference the threaded render is
 // compared with.
-inline void renderInOrder(int stem, int frames) {
+inline void renderInOrder(synth::SongRender& render, int stem, int frames) {
   synth::setFpuDefaultState();
   for (int k = 0; k < synth::kReverbInstruments; ++k)
-    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
+    stem < 0 || stem == k ? synth::renderInstrument(render) : synth::skipInstrument(render.state);
   const synth::ReverbPlan plan = synth::planReverb();
   for (int pass = 0; pass < synth::kCombCount; ++pass)
-    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], synth::DryMix, synth::WetMix, frames);
+    synth::combPass(render, plan.lengths[pass], pass % 2, plan.gains[pass], render.dry, render.wet, frames);
   for (int k = synth::kReverbInstruments; k < synth::kInstrumentCount; ++k)
-    stem < 0 || stem == k ? synth::renderInstrument() : synth::skipInstrument();
-  for (int i = 0; i < 2 * frames; ++i) synth::OutputBuffer[i] = synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
+    stem < 0 || stem == k ? synth::renderInstrument(render) : synth::skipInstrument(render.state);
+  for (int i = 0; i < 2 * frames; ++i) render.output[i] = synth::convertSample(render.dry[i] + render.wet[i]);
 }
 
 // Everything a render leaves behind over its first `frames` frames.
@@ -108,12 +108,12 @@ struct Outcome {
   std::vector<double> dry, wet, line, states;
 };
 
-inline Outcome capture(int frames = kFrames) {
+inline Outcome capture(const synth::SongRender& render, int frames = kFrames) {
   const size_t n = 2 * static_cast<size_t>(frames);
-  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + n),
-          std::vector<double>(synth::DryMix, synth::DryMix + n), std::vector<double>(synth::WetMix, synth::WetMix + n),
-          std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
-          std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
+  return {std::vector<int16_t>(render.output, render.output + n),
+          std::vector<double>(render.dry, render.dry + n), std::vector<double>(render.wet, render.wet + n),
+          std::vector<double>(render.combLine, render.combLine + synth::kCombCapacity),
+          std::vector<double>(std::begin(render.state.filterStates), std::end(render.state.filterStates))};
 }
 
 }  // namespace smallsong

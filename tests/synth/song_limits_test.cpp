@@ -7,8 +7,11 @@
 #include <string>
 
 #include "tests/synth/packed_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
 
 using packedsong::Lane;
 using packedsong::Song;
@@ -76,14 +79,14 @@ TEST(SynthSongLimits, ASongPastALimitIsNamedWithItsFigure) {
       {"pitch slots", [](Song& s) { s.parts[3].lanes[0].palette = {{0, 3}, {2, 5}}; },
        "instrument 3: a note plays slot 2 of 2 pitches"},
   };
-  synth::loadSong(packedsong::madeUp().data());
-  const synth::SynthState before = synth::State;
+  render.load(packedsong::madeUp().data());
+  const synth::SynthState before = render.state;
   for (const Case& c : cases) {
     Song song = packedsong::madeUp();
     c.change(song);
     song.pack();
-    EXPECT_EQ(synth::songLimitExceeded(song.data(), synth::kSongFrames), c.line) << c.limit;
-    EXPECT_EQ(synth::State.noteCursor, before.noteCursor) << c.limit << ": the loaded song's cursors moved";
+    EXPECT_EQ(synth::songLimitExceeded(render, song.data(), synth::kSongFrames), c.line) << c.limit;
+    EXPECT_EQ(render.state.noteCursor, before.noteCursor) << c.limit << ": the loaded song's cursors moved";
   }
 }
 

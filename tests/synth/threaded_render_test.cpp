@@ -16,8 +16,11 @@
 #include "tests/synth/literal_reverb.h"
 #include "tests/synth/packed_song.h"
 #include "tests/synth/small_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
 
 using smallsong::capture;
 using smallsong::kFrames;
@@ -29,16 +32,16 @@ class SynthThreadedRender : public ::testing::Test {
   static void SetUpTestSuite() { synth::ensureRandomTable(); }
 
   void TearDown() override {
-    synth::setSongThreads(0);
-    synth::setReverbKeptFrames(1 << 30);
+    render.setThreads(0);
+    synth::setReverbKeptFrames(render, 1 << 30);
     synth::setKernelLevel(synth::bestKernelLevel());
   }
 
   // The literal order of work on this thread, with the literal reverb.
   Outcome inOrder(int stem) {
-    smallsong::rewind(song);
-    smallsong::renderInOrder(stem, kFrames);
-    return capture();
+    smallsong::rewind(render, song);
+    smallsong::renderInOrder(render, stem, kFrames);
+    return capture(render);
   }
 
   const smallsong::Song song;
@@ -56,16 +59,16 @@ TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
   };
   const Case cases[] = {{-1, synth::bestKernelLevel()}, {-1, KernelLevel::Reference}, {2, synth::bestKernelLevel()},
                         {9, synth::bestKernelLevel()}};
-  synth::setReverbKeptFrames(65536);
+  synth::setReverbKeptFrames(render, 65536);
   for (const Case& c : cases) {
-    const std::string what = std::to_string(synth::songThreads()) + " threads, stem " + std::to_string(c.stem) +
+    const std::string what = std::to_string(render.threads()) + " threads, stem " + std::to_string(c.stem) +
                              ", " + synth::kernelLevelName(c.level);
     const Outcome expected = inOrder(c.stem);
-    smallsong::rewind(song);
+    smallsong::rewind(render, song);
     synth::setKernelLevel(c.level);
-    synth::renderSongFrames(kFrames, c.stem);
+    render.render(kFrames, c.stem);
     synth::setKernelLevel(synth::bestKernelLevel());
-    const Outcome got = capture();
+    const Outcome got = capture(render);
     EXPECT_EQ(firstDifference(got.output, expected.output), -1) << what;
     EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << what;
     EXPECT_EQ(firstDifference(got.wet, expected.wet), -1) << what;
@@ -103,12 +106,12 @@ TEST_F(SynthThreadedRender, SongsAtTheEdgesOfThePlanGiveTheLiteralBits) {
     packedsong::Song song = packedsong::madeUp();
     c.change(song);
     song.pack();
-    smallsong::rewind(song.data());
-    smallsong::renderInOrder(-1, kFrames);
-    const Outcome expected = capture();
-    smallsong::rewind(song.data());
-    synth::renderSongFrames(kFrames, -1);
-    const Outcome got = capture();
+    smallsong::rewind(render, song.data());
+    smallsong::renderInOrder(render, -1, kFrames);
+    const Outcome expected = capture(render);
+    smallsong::rewind(render, song.data());
+    render.render(kFrames, -1);
+    const Outcome got = capture(render);
     EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << c.what;
     EXPECT_EQ(firstDifference(got.output, expected.output), -1) << c.what;
   }
@@ -127,9 +130,9 @@ TEST_F(SynthThreadedRender, TheLaterPassesReadBackTheWholeKeptInput) {
   late.pack();
   const packedsong::Song* songs[] = {&early, &late};
   for (const packedsong::Song* song : songs) {
-    smallsong::rewind(song->data());
-    synth::renderSongFrames(kFrames, -1);
-    EXPECT_EQ(synth::reverbReadBackFrames(), kFrames) << (song == &late ? "sound from tick 10" : "sound from tick 1");
+    smallsong::rewind(render, song->data());
+    render.render(kFrames, -1);
+    EXPECT_EQ(synth::reverbReadBackFrames(render), kFrames) << (song == &late ? "sound from tick 10" : "sound from tick 1");
   }
 }
 
