@@ -17,6 +17,7 @@
 #include "app/process.h"
 #include "app/song_reload.h"
 #include "content/content.h"
+#include "content/song_size.h"
 #include "live_config.h"
 #include "synth/sha256.h"
 #include "app/app.h"
@@ -28,12 +29,12 @@ namespace {
 
 // The second render object: a reloaded song renders into whichever of it
 // and app::songRender() does not play.
-synth::SongRender SpareSong;
+content::SongRenderObject SpareSong;
 
 // The reload of the song built into this program, made on first use and
 // never destroyed: the program may end while a reload is under way.
 SongReload& reload() {
-  static SongReload* const instance = new SongReload(songRender(), SpareSong, synth::kSongFrames);
+  static SongReload* const instance = new SongReload(songRender(), SpareSong, content::kSongFrames);
   return *instance;
 }
 
@@ -124,7 +125,7 @@ bool buildSong(const Sources& sources, OwnedSong& song, std::string& why) {
   }
   SongExport e{};
   get(&e);
-  song.instruments.assign(e.instruments, e.instruments + synth::kInstrumentCount);
+  song.instruments.assign(e.instruments, e.instruments + content::kInstrumentCount);
   song.pitchLists.assign(e.pitchLists, e.pitchLists + e.pitchListBytes);
   song.palettes.assign(e.palettes, e.palettes + e.paletteBytes);
   song.timing.assign(e.timing, e.timing + e.timingBytes);
@@ -147,6 +148,6 @@ Outcome finishSongReload() { return reload().finish(); }
 
 const int16_t* playingSong() { return reload().playing().output; }
 
-std::string songDigest() { return synth::sha256Hex(playingSong(), synth::kSongBytes); }
+std::string songDigest() { return synth::sha256Hex(playingSong(), content::kSongBytes); }
 
 }  // namespace app::live

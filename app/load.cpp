@@ -2,6 +2,7 @@
 
 #include "content/content.h"
 #include "content/show_record.h"
+#include "content/song_size.h"
 #include "player/player.h"
 #include "player/timeline.h"
 #include "synth/song_render.h"
@@ -9,7 +10,7 @@
 namespace app {
 
 namespace {
-synth::SongRender TheSong;
+content::SongRenderObject TheSong;
 }
 
 synth::SongRender& songRender() { return TheSong; }

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/startup.h"
+#include "content/song_size.h"
 
 #include "player/platform.h"
 #include "player/show.h"
@@ -15,7 +16,7 @@ void runShow() {
 }
 
 void playShow() {
-  synth::startPlayback(songRender().output);
+  synth::startPlayback(songRender().output, content::kSongBytes);
   for (;;) {
     platform::pumpMessages();
     const float t = synth::beatsFromClock(synth::songClock());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "content/song_size.h"
 #include "synth/song_render.h"
 
 namespace app {
@@ -18,11 +19,11 @@ bool songPart(const SongRequest& request, SongPart& part) {
 }
 
 bool renderSong(const SongRequest& request, SongPart& part) {
-  if (!songPart(request, part) || request.stem < -1 || request.stem >= synth::kInstrumentCount) return false;
+  if (!songPart(request, part) || request.stem < -1 || request.stem >= content::kInstrumentCount) return false;
   synth::ensureRandomTable();
   synth::SongRender& song = songRender();
   song.setObserver(request.observer, request.context);
-  song.render(synth::kSongFrames, request.stem);
+  song.render(content::kSongFrames, request.stem);
   song.setObserver(nullptr, nullptr);
   return true;
 }

@@ -22,7 +22,7 @@ std::vector<LaneShape> laneShapes(const synth::SongData& song) {
   const uint8_t* palettes = song.palettes;
   const uint8_t* timing = song.timing;
   const int8_t* notes = song.notes;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  for (int k = 0; k < song.instrumentCount; ++k) {
     synth::PitchListReader reader{pitches};
     int pitch = 0;
     while (reader.next(pitch)) {

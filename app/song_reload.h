@@ -23,7 +23,8 @@ struct OwnedSong {
   std::vector<uint8_t> pitchLists, palettes, timing;
   std::vector<int8_t> notes;
   synth::SongData data() const {
-    return {instruments.data(), pitchLists.data(), palettes.data(), timing.data(), notes.data()};
+    return {instruments.data(), static_cast<int>(instruments.size()), pitchLists.data(), palettes.data(), timing.data(),
+            notes.data()};
   }
 };
 

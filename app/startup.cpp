@@ -4,6 +4,7 @@
 
 #include "app/song.h"
 
+#include "content/song_size.h"
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/programs.h"
@@ -62,7 +63,7 @@ void renderSongAside(const StartupPlan& plan) {
   synth::ensureRandomTable();
   synth::SongRender& song = songRender();
   song.setObserver(&SongAside::observe, &aside);
-  song.start(synth::kSongFrames, -1);
+  song.start(content::kSongFrames, -1);
   while (!song.finished()) {
     const float share = aside.share.load();
     if (plan.observer) plan.observer(plan.context, Phase::Song, share < 0.999f ? share : 0.999f, platform::tickCount());

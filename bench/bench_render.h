@@ -2,9 +2,9 @@
 // static object, made on first use, loaded with the song by main).
 #pragma once
 
-#include "synth/song_render.h"
+#include "content/song_size.h"
 
 inline synth::SongRender& benchRender() {
-  static synth::SongRender render;
+  static content::SongRenderObject render;
   return render;
 }

@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/threads.h"
@@ -58,9 +59,9 @@ void releasePages(void* p, size_t bytes) {
 // The song's buffers as a new process has them: zero, and not yet touched.
 void freshBuffers() {
   benchRender().reset();
-  releasePages(benchRender().output, sizeof benchRender().output);
-  releasePages(benchRender().dry, sizeof benchRender().dry);
-  releasePages(benchRender().wet, sizeof benchRender().wet);
+  releasePages(benchRender().output, content::kSongBytes);
+  releasePages(benchRender().dry, sizeof(double) * content::kSongSamples);
+  releasePages(benchRender().wet, sizeof(double) * content::kSongSamples);
   releasePages(benchRender().noteSlots, sizeof benchRender().noteSlots);
 }
 
@@ -79,8 +80,8 @@ const std::string& inOrderDigest() {
   static const std::string digest = [] {
     synth::ensureRandomTable();
     benchRender().reset();
-    synth::renderSongInOrder(benchRender(), synth::kSongFrames);
-    return synth::sha256Hex(benchRender().output, synth::kSongBytes);
+    synth::renderSongInOrder(benchRender(), content::kSongFrames);
+    return synth::sha256Hex(benchRender().output, content::kSongBytes);
   }();
   return digest;
 }
@@ -94,20 +95,20 @@ void BM_ReverbFloor(benchmark::State& state) {
   benchRender().reset();
   synth::setFpuDefaultState();
   for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument(benchRender());
-  std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(synth::kSongFrames));
-  const int head = synth::reverbInputStates(benchRender(), benchRender().dry, synth::kSongFrames, input.data());
+  std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(content::kSongFrames));
+  const int head = synth::reverbInputStates(benchRender(), benchRender().dry, content::kSongFrames, input.data());
   if (head == 0) {
     state.SkipWithError("the later passes' input states never meet the first pass's");
     return;
   }
   double wall = 0.0, cpu = 0.0;
   for (auto _ : state) {
-    std::memset(benchRender().wet, 0, sizeof benchRender().wet);
+    std::memset(benchRender().wet, 0, sizeof(double) * content::kSongSamples);
     std::memset(benchRender().combLine, 0, sizeof benchRender().combLine);
     benchRender().state.filterStates[2] = benchRender().state.filterStates[3] = 0.0;
     const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::reverbPassesGiven(benchRender(), input.data(), head, benchRender().wet, synth::kSongFrames);
+    synth::reverbPassesGiven(benchRender(), input.data(), head, benchRender().wet, content::kSongFrames);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadCpuSeconds() - cpuStart;
     state.SetIterationTime(seconds);
@@ -115,7 +116,7 @@ void BM_ReverbFloor(benchmark::State& state) {
   }
   FloorSeconds = wall / static_cast<double>(state.iterations());
   state.counters["main_cpu_s"] = cpu / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * synth::kSongFrames);
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * content::kSongFrames);
   state.SetLabel("comb steps");
   benchRender().reset();
 }
@@ -131,7 +132,7 @@ void BM_SongThreads(benchmark::State& state) {
     benchRender().setObserver(&observe, &times);
     const double cpuStart = processCpuSeconds(), mainStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    benchRender().render();
+    benchRender().render(content::kSongFrames);
     const Clock::time_point end = Clock::now();
     cpu += processCpuSeconds() - cpuStart;
     mainCpu += threadCpuSeconds() - mainStart;
@@ -139,7 +140,7 @@ void BM_SongThreads(benchmark::State& state) {
     wall += std::chrono::duration<double>(end - start).count();
     reverb += std::chrono::duration<double>(times.end - times.start).count();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    if (synth::sha256Hex(benchRender().output, synth::kSongBytes) != expected) {
+    if (synth::sha256Hex(benchRender().output, content::kSongBytes) != expected) {
       state.SkipWithError("the song differs from the literal order of work");
       break;
     }
@@ -172,17 +173,17 @@ void BM_ReverbKept(benchmark::State& state) {
   synth::setFpuDefaultState();
   for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument(benchRender());
   synth::setReverbKeptFrames(benchRender(), static_cast<int>(std::min<long long>(int64_t{mib} * (1 << 20) / synth::kReverbInputBytes,
-                                                                  synth::kSongFrames)));
-  std::vector<unsigned char> lent(synth::kSongBytes);
+                                                                  content::kSongFrames)));
+  std::vector<unsigned char> lent(content::kSongBytes);
   const synth::ReverbFollow follow{nullptr, nullptr, nullptr, lent.data(), lent.size()};
   double wall = 0.0, cpu = 0.0;
   for (auto _ : state) {
-    std::memset(benchRender().wet, 0, sizeof benchRender().wet);
+    std::memset(benchRender().wet, 0, sizeof(double) * content::kSongSamples);
     std::memset(benchRender().combLine, 0, sizeof benchRender().combLine);
     std::fill(std::begin(benchRender().state.filterStates), std::end(benchRender().state.filterStates), 0.0);
     const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::reverbPassesFollowing(benchRender(), benchRender().dry, true, benchRender().wet, synth::kSongFrames, &follow);
+    synth::reverbPassesFollowing(benchRender(), benchRender().dry, true, benchRender().wet, content::kSongFrames, &follow);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadCpuSeconds() - cpuStart;
     state.SetIterationTime(seconds);
@@ -192,7 +193,7 @@ void BM_ReverbKept(benchmark::State& state) {
   synth::setReverbKeptFrames(benchRender(), 1 << 30);
   const double n = static_cast<double>(state.iterations());
   if (FloorSeconds > 0.0) state.counters["over_floor_s"] = wall / n - FloorSeconds;
-  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * synth::kSongFrames);
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * content::kSongFrames);
   benchRender().reset();
 }
 

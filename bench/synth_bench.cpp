@@ -14,6 +14,7 @@
 
 #include "content/content.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "bench/bench_render.h"
@@ -131,11 +132,11 @@ BENCHMARK(BM_MixNote)->Unit(benchmark::kMillisecond);
 void BM_VoiceSetup(benchmark::State& state) {
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
   int64_t partials = 0;
   for (auto _ : state) {
     partials = 0;
-    for (int k = 0; k < synth::kInstrumentCount; ++k)
+    for (int k = 0; k < content::kInstrumentCount; ++k)
       for (int pitch : lists[k].pitches)
         partials += synth::setupPartials(pitch, synth::InstrumentTable[k], benchRender().partials);
     benchmark::DoNotOptimize(benchRender().partials);

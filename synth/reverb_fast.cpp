@@ -35,14 +35,10 @@ namespace {
 
 // A segment: the unit of checkpoints and of the progress a pass reports.
 constexpr int kSegmentFrames = ReverbStore::kSegmentFrames;
-// The kept input that the song render's output buffer holds at most, and the
-// render's array that holds the rest of the song.
-constexpr int kKeptFrames = ReverbStore::kKeptFrames;
 // Every later pass starts its input filter from the first pass's end states,
 // so all of them share one way in to the kept input: these values, from
 // frame 0 until the frame where the states meet (at most kHeadFrames).
 constexpr int kHeadFrames = ReverbStore::kHeadFrames;
-static_assert(kHeadFrames <= kKeptFrames, "the head must meet the kept input");
 
 bool sameBits(double a, double b) {
   uint64_t x, y;
@@ -250,7 +246,7 @@ void reverbPassesFollowing(SongRender& render, const double* dry, bool mono, dou
       kept.lent = follow->lent;
       kept.lentFrames = lent < static_cast<size_t>(frames) ? static_cast<int>(lent) : frames;
     }
-    const long long room = static_cast<long long>(kept.lentFrames) + kKeptFrames;
+    const long long room = static_cast<long long>(kept.lentFrames) + store.keptFrames;
     long long span = frames < room ? frames : room;
     if (span > store.keptLimit) span = store.keptLimit;
     if (span < frames) span -= span % kSegmentFrames;

@@ -61,9 +61,9 @@ void convertOutput(SongRender& render, int frames) {
 
 void renderSongInOrder(SongRender& render, int frames) {
   setFpuDefaultState();
-  for (int i = 0; i < kReverbInstruments; ++i) renderInstrument(render);
+  for (int i = 0; i < kReverbInstruments && i < render.song().instrumentCount; ++i) renderInstrument(render);
   applyReverb(render, frames);  // hears instruments 0-5 only
-  for (int i = kReverbInstruments; i < kInstrumentCount; ++i) renderInstrument(render);
+  for (int i = kReverbInstruments; i < render.song().instrumentCount; ++i) renderInstrument(render);
   convertOutput(render, frames);
 }
 

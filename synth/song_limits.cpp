@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace synth {
 
@@ -61,13 +61,19 @@ std::string instrumentBreach(int k, const InstrumentPlan& plan, int frames) {
 }  // namespace
 
 std::string songLimitExceeded(SongRender& render, const SongData& song, int frames) {
+  // The storage the render's owner gave it.
+  if (frames < 0 || frames > render.frameCapacity())
+    return grouped(frames) + " frames; the render holds " + grouped(render.frameCapacity());
+  const int count = song.instrumentCount;
+  if (count < 0 || count > render.instrumentCapacity())
+    return grouped(count) + " instruments; the render holds " + grouped(render.instrumentCapacity());
   // Every instrument's plan, whole: counted first, then stored.
   SynthState state = initialState(song);
-  InstrumentPlan plans[kInstrumentCount];
-  std::vector<int> pitches[kInstrumentCount];
-  std::vector<PlannedNote> notes[kInstrumentCount];
+  std::vector<InstrumentPlan> plans(count);
+  std::vector<std::vector<int>> pitches(count);
+  std::vector<std::vector<PlannedNote>> notes(count);
   long long pitchCount = 0, noteCount = 0;
-  for (int k = 0; k < kInstrumentCount; ++k) {
+  for (int k = 0; k < count; ++k) {
     const SynthState before = state;
     planInstrument(state, plans[k], nullptr, 0, nullptr, 0);
     pitches[k].resize(plans[k].pitchCount);
@@ -80,7 +86,7 @@ std::string songLimitExceeded(SongRender& render, const SongData& song, int fram
 
   if (pitchCount > kMaxSongPitches) return grouped(pitchCount) + " pitches; the render holds " + grouped(kMaxSongPitches);
   if (noteCount > kMaxSongNotes) return grouped(noteCount) + " notes; the render holds " + grouped(kMaxSongNotes);
-  for (int k = 0; k < kInstrumentCount; ++k) {
+  for (int k = 0; k < count; ++k) {
     const std::string breach = instrumentBreach(k, plans[k], frames);
     if (!breach.empty()) return breach;
   }

@@ -48,7 +48,7 @@ void mixSlice(const Note& note, int t0, int t1, double* mix, int channel, double
 void SongRender::planScore(SynthState& cursors, int stem) {
   needs_ = {};
   int pitches = 0, notes = 0;
-  for (int k = 0; k < kInstrumentCount; ++k) {
+  for (int k = 0; k < instruments_; ++k) {
     InstrumentPlan& plan = plans_[k];
     const int pitchRoom = kMaxSongPitches - pitches, noteRoom = kMaxSongNotes - notes;
     planInstrument(cursors, plan, planPitches_ + pitches, pitchRoom, planNotes_ + notes, noteRoom);
@@ -116,7 +116,9 @@ void SongRender::buildGroups(int chunks) {
   rampCount_ = 0;
   rampDoublesUsed_ = 0;
   for (int side = 0; side < 2; ++side) {
-    const int first = side == 0 ? 0 : kReverbInstruments, end = side == 0 ? kReverbInstruments : kInstrumentCount;
+    const int count = instruments_;
+    const int first = side == 0 ? 0 : std::min(kReverbInstruments, count);
+    const int end = side == 0 ? std::min(kReverbInstruments, count) : count;
     int groupStart = first;
     size_t used = 0;
     for (int k = first; k < end; ++k) {
@@ -142,7 +144,7 @@ void SongRender::buildGroups(int chunks) {
       Voice* instrumentVoices = group.voices + group.voiceCount;
       for (int slot = 0; slot < plan.pitchCount; ++slot)
         group.voices[group.voiceCount++] = {in, plan.pitches[slot], noteSlots + offset + static_cast<size_t>(slot) * in->noteFrames,
-                                            kMaxChunks};
+                                            kNoChunk};
       for (int n = 0; n < plan.noteCount; ++n) {
         const PlannedNote& p = plan.notes[n];
         int& firstChunk = instrumentVoices[p.slot].firstChunk;
@@ -251,8 +253,9 @@ void SongRender::mixChunk(const Group& group, int from, int to, int channel, boo
 
 SongPlanSize SongRender::planSize(const SongData& song) {
   SynthState cursors = initialState(song);
+  instruments_ = std::min(song.instrumentCount, storage_.instruments);
   planScore(cursors, -1);
-  buildGroups(kMaxChunks);
+  buildGroups(kNoChunk);
   return needs_;
 }
 
@@ -264,7 +267,9 @@ int SongRender::threads() const {
 int SongRender::chunkEnd(int chunk) const { return std::min(frames_, (chunk + 1) * kChunkFrames); }
 
 void SongRender::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
-  Step& step = steps_[stepCount_++];
+  Step& step = steps_[stepCount_];
+  step.chunkDone = storage_.chunkFlags + static_cast<size_t>(stepCount_) * songrender::chunksFor(storage_.frames);
+  ++stepCount_;
   step.clear = false;
   step.kind = kind;
   step.group = group;
@@ -282,7 +287,7 @@ void SongRender::addStep(StepKind kind, const Group* group, int channel, bool bo
 // The chunks whose notes may be mixed: those before the first chunk of
 // every voice of the step not yet done.
 int SongRender::readyChunks(const Step& voices) {
-  int ready = kMaxChunks;
+  int ready = kNoChunk;
   for (int v = 0; v < voices.count; ++v)
     if (!voices.voiceDone[v].load(std::memory_order_acquire)) ready = std::min(ready, voices.group->voices[v].firstChunk);
   return ready;
@@ -301,6 +306,7 @@ void SongRender::prepare(int frames, int stem, int threads) {
   lastPassFrames_.store(0, std::memory_order_relaxed);
 
   // The whole score, read once, in instrument order.
+  instruments_ = std::min(song_.instrumentCount, storage_.instruments);
   planScore(state, stem_);
   buildGroups(chunks_);
 

@@ -6,6 +6,7 @@
 // independently.
 #pragma once
 #include <atomic>
+#include <climits>
 #include <string>
 
 #include "synth/synth.h"
@@ -19,9 +20,7 @@ namespace songrender {
 constexpr int kChunkFrames = 32 * kFramesPerTick;  // 60480 frames, 1.4 s
 constexpr size_t kOutputFrameBytes = 2 * sizeof(int16_t);
 constexpr int kSlotCapacity = 2 * kNoteSlotFrames;  // NoteSlots as one double per frame
-constexpr int kMaxChunks = (kSongFrames + kChunkFrames - 1) / kChunkFrames;
-// A group per instrument at most: a voices and a notes step each, and the conversion.
-constexpr int kMaxSteps = 2 * kInstrumentCount + 1;
+constexpr int kNoChunk = INT_MAX;  // after every chunk
 
 // The envelope ramps (r, a) of one instrument and envelope length at every
 // tick of a note: states[2j], states[2j + 1] at frame 1890 j.
@@ -63,24 +62,56 @@ struct Step {
   int channel;  // Notes: 0 left, 1 right
   bool both;    // Notes: into both channels (the literal reverb hears channel 1 too)
   bool copy;    // Notes: copy the left channel to the right first
-  bool clear;   // Notes: write zeros over DryMix and WetMix first (the first notes step)
+  bool clear;   // Notes: write zeros over the mixes first (the first notes step)
   int count;    // tasks
   std::atomic<int> next{0}, done{0};
-  std::atomic<bool> chunkDone[kMaxChunks];       // Notes: per chunk
+  std::atomic<bool>* chunkDone;                  // Notes: per chunk (in the storage)
   std::atomic<bool> voiceDone[kMaxSongPitches];  // Voices: per voice
 };
 
+// A group per instrument at most: a voices and a notes step each, and the conversion.
+constexpr int stepsFor(int instruments) { return 2 * instruments + 1; }
+constexpr int chunksFor(int frames) { return (frames + kChunkFrames - 1) / kChunkFrames; }
+
 }  // namespace songrender
 
+// The memory of a render that grows with its song: the song-length buffers
+// and what there is of per instrument and per chunk of frames. SongRenderFor
+// holds it for a song of a given size.
+struct SongStorage {
+  int frames;       // of the song-length buffers
+  int instruments;  // the most instruments a song may have
+  int16_t* output;  // 2 * frames samples each
+  double* dry;
+  double* wet;
+  unsigned char* keptInput;  // the reverb's kept input beyond what the output holds
+  int keptFrames;
+  double* checkpoints;  // 2 per reverb segment
+  InstrumentPlan* plans;          // instruments
+  songrender::Group* groups;      // instruments
+  songrender::Step* steps;        // stepsFor(instruments)
+  std::atomic<bool>* chunkFlags;  // chunksFor(frames) per step
+};
+
+// The render. Made as a SongRenderFor of the song's size, used as this.
 class SongRender {
  public:
+  SongRender(const SongRender&) = delete;
+  SongRender& operator=(const SongRender&) = delete;
+
+  // The storage's sizes: the longest song in frames and the most
+  // instruments this object renders.
+  int frameCapacity() const { return storage_.frames; }
+  int instrumentCapacity() const { return storage_.instruments; }
+
   // Makes `song` the one this object renders and rewinds to its start (the
   // buffers as they are).
   void load(const SongData& song);
   // Zeroes the buffers (the song-length ones over the first `frames`
-  // frames) and rewinds to the start of the loaded song, so a tool or a test
+  // frames, at most frameCapacity()) and rewinds to the start of the loaded song, so a tool or a test
   // can render again with the same object.
-  void reset(int frames = kSongFrames);
+  void reset(int frames);
+  void reset() { reset(storage_.frames); }
   const SongData& song() const { return song_; }
 
   // Threads the render uses: clamped to 1 to kMaxSongThreads; 0 (the
@@ -93,16 +124,15 @@ class SongRender {
     observerContext_ = context;
   }
 
-  // Renders the first `frames` frames of the buffers (the song is
-  // kSongFrames; tests render shorter made-up songs), with instrument `stem`
-  // alone or all (-1), on the calling thread and threads() - 1 workers it
-  // starts and joins.
-  void render(int frames = kSongFrames, int stem = -1);
+  // Renders the first `frames` frames of the buffers (at most
+  // frameCapacity()), with instrument `stem` alone or all (-1), on the
+  // calling thread and threads() - 1 workers it starts and joins.
+  void render(int frames, int stem = -1);
   // The same render in the background: every thread is started here, the
   // one that leads it too (or, with none to spare, the whole render here);
   // finished() once the song is done; finish() joins them. Start and finish
   // on the same thread (the object's owner), one render at a time.
-  void start(int frames = kSongFrames, int stem = -1);
+  void start(int frames, int stem = -1);
   bool finished() const { return finished_.load(std::memory_order_acquire); }
   void finish();
 
@@ -114,13 +144,27 @@ class SongRender {
   // two equal doubles, or one double per frame in the threaded render), the
   // partial table and the comb line.
   SynthState state{};
-  int16_t output[kSongSamples];
-  double dry[kSongSamples];
-  double wet[kSongSamples];
+  int16_t* const output;
+  double* const dry;
+  double* const wet;
   double noteSlots[2 * kNoteSlotFrames];
   Partial partials[kPartialCapacity];
   double combLine[kCombCapacity];
   ReverbStore reverbStore;
+
+ protected:
+  explicit SongRender(const SongStorage& storage)
+      : output(storage.output),
+        dry(storage.dry),
+        wet(storage.wet),
+        storage_(storage),
+        plans_(storage.plans),
+        groups_(storage.groups),
+        steps_(storage.steps) {
+    reverbStore.keptInput = storage.keptInput;
+    reverbStore.keptFrames = storage.keptFrames;
+    reverbStore.checkpoints = storage.checkpoints;
+  }
 
  private:
   using Step = songrender::Step;
@@ -156,8 +200,13 @@ class SongRender {
     int thread;
   };
 
+  SongStorage storage_;
+  InstrumentPlan* const plans_;
+  Group* const groups_;
+  Step* const steps_;
   SongData song_{};
   int frames_ = 0, stem_ = -1, threads_ = 1;
+  int instruments_ = 0;  // of the song planned
   KernelLevel level_ = KernelLevel::Reference;
   bool reference_ = false;   // literal kernels: the reverb hears the dry mix as it stands, in full
   bool withReverb_ = false;  // some instrument of 0-5 sounds
@@ -178,7 +227,6 @@ class SongRender {
   SongObserver observer_ = nullptr;
   void* observerContext_ = nullptr;
   VoiceScratch scratch_[kMaxSongThreads];
-  InstrumentPlan plans_[kInstrumentCount];
   int planPitches_[kMaxSongPitches];
   PlannedNote planNotes_[kMaxSongNotes];
   Ramp ramps_[kMaxSongRamps];
@@ -186,11 +234,41 @@ class SongRender {
   int rampCount_ = 0, rampDoublesUsed_ = 0;
   Voice voices_[kMaxSongPitches];
   Note notes_[kMaxSongNotes];
-  Group groups_[kInstrumentCount];
   int groupCount_ = 0;
-  Step steps_[songrender::kMaxSteps];
   int stepCount_ = 0;
   SongPlanSize needs_;  // of the last plan, beyond the limits too
+};
+
+// A render object with the storage for songs of up to Frames frames and
+// Instruments instruments. Its owner makes it a static object (the buffers
+// take 20 bytes a frame, and the kept input 6 more).
+template <int Frames, int Instruments>
+class SongRenderFor : public SongRender {
+ public:
+  // Not constexpr on purpose: a static object made at start-up keeps its
+  // buffers in zeroed memory, where a constant one (holding pointers to
+  // itself) would put them all in the program file.
+  SongRenderFor()
+      : SongRender(SongStorage{Frames, Instruments, output_, dry_, wet_, keptInput_, kKeptFrames, checkpoints_, plans_,
+                               groups_, steps_, chunkFlags_}) {}
+
+ private:
+  static constexpr int kSteps = songrender::stepsFor(Instruments);
+  static constexpr int kChunks = songrender::chunksFor(Frames);
+  // The output buffer lends the reverb its bytes (kReverbInputBytes a
+  // frame); this holds the rest.
+  static constexpr int kKeptFrames = Frames - static_cast<int>(4ull * Frames / kReverbInputBytes);
+  static constexpr int kSegments = (Frames + ReverbStore::kSegmentFrames - 1) / ReverbStore::kSegmentFrames;
+
+  int16_t output_[2 * static_cast<size_t>(Frames)];
+  double dry_[2 * static_cast<size_t>(Frames)];
+  double wet_[2 * static_cast<size_t>(Frames)];
+  unsigned char keptInput_[static_cast<size_t>(kKeptFrames) * kReverbInputBytes];
+  double checkpoints_[2 * kSegments];
+  InstrumentPlan plans_[Instruments];
+  songrender::Group groups_[Instruments];
+  songrender::Step steps_[kSteps];
+  std::atomic<bool> chunkFlags_[static_cast<size_t>(kSteps) * kChunks];
 };
 
 }  // namespace synth

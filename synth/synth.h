@@ -39,11 +39,7 @@
 
 namespace synth {
 
-constexpr int kSongFrames = 8650752;           // 196.16 s at 44100 Hz
-constexpr int kSongSamples = 2 * kSongFrames;  // interleaved stereo
-constexpr unsigned kSongBytes = 34603008;
 constexpr int kFramesPerTick = songtime::kFramesPerTick;
-constexpr int kInstrumentCount = 14;
 constexpr int kReverbInstruments = 6;          // instruments 0-5 feed the reverb
 constexpr int kRandomTableSize = 262144;
 constexpr int kPartialCapacity = 10069;
@@ -167,9 +163,11 @@ constexpr int readDuration(const uint8_t*& cursor) {
   return (255 - b) * 256 + *cursor++;
 }
 
-// The whole song as the synthesizer reads it.
+// The whole song as the synthesizer reads it. Its length in frames is the
+// render's (the storage its owner gives it, SongRender::frameCapacity).
 struct SongData {
-  const Instrument* instruments;  // kInstrumentCount records
+  const Instrument* instruments;  // instrumentCount records
+  int instrumentCount;
   const uint8_t* pitchLists;      // per instrument: first pitch, differences, terminator
   const uint8_t* palettes;
   const uint8_t* timing;
@@ -379,8 +377,9 @@ SongPlanSize songPlanSize(SongRender& render, const SongData& song);
 
 // The first of the render's fixed limits that `song` exceeds over `frames`
 // frames, as one line that names the limit and the figure ("4,121 notes; the
-// render holds 4,096"); empty when the song fits. The limits: the plan's room
-// above, and per instrument the partial table, the random table, the note
+// render holds 4,096"); empty when the song fits. The limits: the render's
+// storage (its frames and instruments), the plan's room above, and per
+// instrument the partial table, the random table, the note
 // slots its voices share, its notes' slots and the song's frames. Plans in
 // `render` as songPlanSize does.
 std::string songLimitExceeded(SongRender& render, const SongData& song, int frames);

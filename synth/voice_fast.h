@@ -63,8 +63,8 @@ void setVoiceObserver(VoiceObserver observer);
 // comb line and filter states bit for bit.
 void applyReverbFast(SongRender& render, int frames);
 
-// The same 64 passes over the first `frames` frames (at most kSongFrames) of
-// any interleaved dry and wet signals, with the render's line, filter states
+// The same 64 passes over the first `frames` frames (at most the render's
+// frame capacity) of any interleaved dry and wet signals, with the render's line, filter states
 // and reverb storage.
 void reverbPassesFast(SongRender& render, const double* dry, double* wet, int frames);
 
@@ -76,17 +76,16 @@ constexpr int kReverbInputBytes = 10;
 // in to it, and the input filter's states at the segments' starts.
 struct ReverbStore {
   static constexpr int kSegmentFrames = 8192;
-  // The kept input that the song render's output buffer holds at most, and
-  // the array here that holds the rest of the song.
-  static constexpr int kLentFrames = static_cast<int>(kSongBytes / kReverbInputBytes);
-  static constexpr int kKeptFrames = kSongFrames - kLentFrames;
   static constexpr int kHeadFrames = 65536;
-  static constexpr int kMaxSegments = (kSongFrames + kSegmentFrames - 1) / kSegmentFrames;
 
-  unsigned char keptInput[static_cast<size_t>(kKeptFrames) * kReverbInputBytes];
+  // The kept input beyond what a lender holds (the render's storage), and
+  // the states before each segment's first frame (2 per segment of the
+  // longest song).
+  unsigned char* keptInput = nullptr;
+  int keptFrames = 0;
+  double* checkpoints = nullptr;
   unsigned char headInput[static_cast<size_t>(kHeadFrames) * kReverbInputBytes];
   double meetStates[2 * kHeadFrames];    // the first pass's states (fast, slow) after each head frame
-  double checkpoints[2 * kMaxSegments];  // the states before each segment's first frame
   int keptLimit = 0x7FFFFFFF;            // setReverbKeptFrames
   int readBackFrames = 0;                // of the last run
   double givenEnd[2];                    // the input filter's end states of the last reverbInputStates
@@ -131,7 +130,7 @@ void reverbPassesGiven(SongRender& render, const unsigned char* input, int headF
 // at most (rounded down to whole segments of 8192 frames, at least 65536);
 // beyond them each pass recomputes its input. The passes keep the whole song
 // when the song render lends its output buffer; without a lender they keep
-// 5190452 frames. Tests set fewer to reach the recomputed segments with short
+// what the render's storage holds (60 % of its frames). Tests set fewer to reach the recomputed segments with short
 // signals. A setting of the render's.
 void setReverbKeptFrames(SongRender& render, int frames);
 

@@ -46,6 +46,7 @@
 #include "app/song.h"
 #include "content/font_text.h"
 #include "content/show_record.h"
+#include "content/song_size.h"
 #include "player/timeline.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
@@ -356,7 +357,7 @@ int runReview(int argc, char** argv) {
   } else {
     app::SongPart whole;
     app::renderSong({}, whole);
-    song.assign(app::songRender().output, app::songRender().output + synth::kSongSamples);
+    song.assign(app::songRender().output, app::songRender().output + content::kSongSamples);
   }
   const double songSeconds = secondsSince(started);
 

@@ -11,6 +11,7 @@
 
 #include "app/song.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
@@ -67,7 +68,7 @@ int runVoice(int argc, char** argv) {
   const long k = options.integer("instrument", 0);
   const long pitch = options.integer("pitch", 0);
   if (!options.ok()) return demotool::fail(options.error());
-  if (k < 0 || k >= synth::kInstrumentCount) return demotool::fail("--instrument must be 0 to 13");
+  if (k < 0 || k >= content::kInstrumentCount) return demotool::fail("--instrument must be 0 to 13");
   if (pitch < 0 || pitch > 127) return demotool::fail("--pitch must be 0 to 127");
   synth::Instrument in = synth::InstrumentTable[k];
   const long frames = options.integer("frames", in.noteFrames);
@@ -110,7 +111,7 @@ int runSong(int argc, char** argv) {
   const double fromBeat = options.number("from", 0.0);
   const double toBeat = options.number("to", app::kSongBeats);
   if (!options.ok()) return demotool::fail(options.error());
-  if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
+  if (options.has("stem") && (stem < 0 || stem >= content::kInstrumentCount))
     return demotool::fail("--stem must be 0 to 13");
   // Both ends round to the nearest frame, as capture cuts them.
   app::SongRequest request{.stem = static_cast<int>(stem), .fromBeat = fromBeat, .toBeat = toBeat};
@@ -143,12 +144,12 @@ int runSong(int argc, char** argv) {
     std::printf("before the reverb: %.3f s\n", reverbStart);
     std::printf("reverb: %.3f s\n", reverb);
     std::printf("reverb cpu: %.3f s\n", progress.reverbCpuSeconds());
-    std::printf("reverb input read back: %d of %d frames\n", synth::reverbReadBackFrames(app::songRender()), synth::kSongFrames);
+    std::printf("reverb input read back: %d of %d frames\n", synth::reverbReadBackFrames(app::songRender()), content::kSongFrames);
     std::printf("after the reverb: %.3f s\n", seconds - reverbStart - reverb);
   }
   const double cpu = demotool::processCpuSeconds() - cpuStart;
 
-  std::printf("sha256: %s\n", synth::sha256Hex(app::songRender().output, synth::kSongBytes).c_str());
+  std::printf("sha256: %s\n", synth::sha256Hex(app::songRender().output, content::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
   if (options.has("wav") &&

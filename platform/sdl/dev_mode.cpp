@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/song.h"
 #include "app/live.h"
 #include "app/session.h"
 #include "platform/sdl/dev_mode.h"
@@ -152,7 +153,7 @@ struct Loop {
 
   void seek(double beat, const char* why) {
     beat = std::fmin(std::fmax(beat, 0.0), double(lastBeat()));
-    playFrom(songtime::startByte(beat, synth::kSongBytes));
+    playFrom(songtime::startByte(beat, app::kSongBytes));
     std::printf("dev: %s: beat %.3f\n", why, double(beatNow()));
     std::fflush(stdout);
     statusNow = true;
@@ -259,7 +260,7 @@ struct Loop {
     // the clock reads it at.
     sdl_layer::useSamples(app::live::playingSong());
     const float before = beatNow();
-    playFrom(songtime::startByte(before, synth::kSongBytes));
+    playFrom(songtime::startByte(before, app::kSongBytes));
     const float after = beatNow();
     noteReload("song", true, msSince(scoreStartedAt));
     std::printf("dev: song reloaded: %s; playing on at beat %.3f (beat %.3f before the change)\n",
@@ -373,7 +374,7 @@ void keyDown(const SDL_KeyboardEvent& key) {
 }
 
 [[noreturn]] void run(const Options& options) {
-  synth::startPlayback(app::songRender().output);
+  synth::startPlayback(app::songRender().output, app::kSongBytes);
 
   Loop loop;
   const app::live::Sources built = app::live::builtSources();

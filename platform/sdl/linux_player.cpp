@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/song.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "platform/sdl/dev_mode.h"
@@ -195,7 +196,7 @@ void startShow() {
     // The device starts at the byte whose clock reads startBeat, and the
     // programs get the uniform values the scenes before it would have left,
     // so the picture is the one a run from the beginning shows.
-    sdl_layer::setStartByte(songtime::startByte(state.startBeat, synth::kSongBytes));
+    sdl_layer::setStartByte(songtime::startByte(state.startBeat, app::kSongBytes));
     app::seekTo(state.startBeat);
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/voice_fast.h"
 #include "tests/host/bit_compare.h"
@@ -64,7 +65,7 @@ TEST_F(SynthFastVoice, TheMachineOffersAtLeastTheFloor) {
 // 3000 frames cross several step chunks inside and after each block's ramp.
 TEST_F(SynthFastVoice, SongInstrumentsMatchTheLiteralKernel) {
   const uint8_t* cursor = synth::PitchLists;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  for (int k = 0; k < content::kInstrumentCount; ++k) {
     std::vector<int> pitches;
     int pitch = *cursor++;
     pitches.push_back(pitch);
@@ -227,8 +228,8 @@ TEST(SongLongFastKernels, RenderTheLiteralSongBitForBit) {
   auto render = [](KernelLevel level) {
     app::songRender().reset();
     synth::setKernelLevel(level);
-    app::songRender().render();
-    return synth::sha256Hex(app::songRender().output, synth::kSongBytes);
+    app::songRender().render(content::kSongFrames);
+    return synth::sha256Hex(app::songRender().output, content::kSongBytes);
   };
   const std::string reference = render(KernelLevel::Reference);
   for (KernelLevel level : fastLevels()) EXPECT_EQ(render(level), reference) << synth::kernelLevelName(level);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 #include "app/app.h"
 #include "synth/song_render.h"
@@ -159,9 +160,9 @@ TEST_F(SynthSequencer, FixedLengthOverridesTheEventLength) {
 
 TEST_F(SynthSequencer, SkippingAnInstrumentMovesTheCursorsLikeRenderingIt) {
   const synth::SynthState start = app::songRender().state;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) synth::skipInstrument(app::songRender().state);
+  for (int k = 0; k < content::kInstrumentCount; ++k) synth::skipInstrument(app::songRender().state);
   const score::SongStores& stores = score::songStores();
-  EXPECT_EQ(app::songRender().state.instrumentCursor, synth::InstrumentTable + synth::kInstrumentCount);
+  EXPECT_EQ(app::songRender().state.instrumentCursor, synth::InstrumentTable + content::kInstrumentCount);
   EXPECT_EQ(app::songRender().state.pitchCursor, synth::PitchLists + 85);
   EXPECT_EQ(app::songRender().state.paletteCursor, stores.palettes + stores.paletteBytes);
   EXPECT_EQ(app::songRender().state.timingCursor, stores.timing + stores.timingBytes);

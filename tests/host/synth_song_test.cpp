@@ -10,6 +10,7 @@
 
 #include "content/content.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
@@ -77,43 +78,43 @@ TEST(SynthSongPlan, TheSongFitsTheRendersStaticPlan) {
   EXPECT_LE(size.ramps, synth::kMaxSongRamps);
   EXPECT_LE(size.rampDoubles, synth::kMaxRampDoubles);
   EXPECT_GT(size.ramps, 0);
-  EXPECT_EQ(synth::songLimitExceeded(app::songRender(), content::song(), synth::kSongFrames), "");
+  EXPECT_EQ(synth::songLimitExceeded(app::songRender(), content::song(), content::kSongFrames), "");
   EXPECT_EQ(app::songRender().state.noteCursor, before.noteCursor);
 }
 
 TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
   synth::ensureRandomTable();
   app::songRender().reset();
-  app::songRender().render();
-  const std::string first = synth::sha256Hex(app::songRender().output, synth::kSongBytes);
+  app::songRender().render(content::kSongFrames);
+  const std::string first = synth::sha256Hex(app::songRender().output, content::kSongBytes);
   goldens::expectDigest("song", first);
 
   // Every instrument is mono: both channels of DryMix agree at every frame.
   int64_t mismatched = 0;
-  for (int f = 0; f < synth::kSongFrames; ++f) mismatched += app::songRender().dry[2 * f] != app::songRender().dry[2 * f + 1];
+  for (int f = 0; f < content::kSongFrames; ++f) mismatched += app::songRender().dry[2 * f] != app::songRender().dry[2 * f + 1];
   EXPECT_EQ(mismatched, 0);
   // The reverb alone makes the channels differ.
   int64_t stereo = 0;
-  for (int f = 0; f < synth::kSongFrames; ++f) stereo += app::songRender().wet[2 * f] != app::songRender().wet[2 * f + 1];
-  EXPECT_GT(stereo, synth::kSongFrames / 2);
+  for (int f = 0; f < content::kSongFrames; ++f) stereo += app::songRender().wet[2 * f] != app::songRender().wet[2 * f + 1];
+  EXPECT_GT(stereo, content::kSongFrames / 2);
   // After the last note only the reverb's tail remains.
   const int64_t end = endOfLastNote();
-  ASSERT_LT(end, synth::kSongFrames);
-  EXPECT_TRUE(std::all_of(app::songRender().dry + 2 * end, app::songRender().dry + synth::kSongSamples,
+  ASSERT_LT(end, content::kSongFrames);
+  EXPECT_TRUE(std::all_of(app::songRender().dry + 2 * end, app::songRender().dry + content::kSongSamples,
                           [](double v) { return v == 0.0; }));
   // The output is the converted sum, and it is not silence.
   int64_t wrong = 0, loud = 0;
-  for (int i = 0; i < synth::kSongSamples; ++i) {
+  for (int i = 0; i < content::kSongSamples; ++i) {
     wrong += app::songRender().output[i] != synth::convertSample(app::songRender().dry[i] + app::songRender().wet[i]);
     loud += app::songRender().output[i] > 1000 || app::songRender().output[i] < -1000;
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(loud, synth::kSongSamples / 10);
-  EXPECT_EQ(*std::min_element(app::songRender().output, app::songRender().output + synth::kSongSamples) >= -32767, true);
+  EXPECT_GT(loud, content::kSongSamples / 10);
+  EXPECT_EQ(*std::min_element(app::songRender().output, app::songRender().output + content::kSongSamples) >= -32767, true);
 
   app::songRender().reset();
-  app::songRender().render();
-  EXPECT_EQ(synth::sha256Hex(app::songRender().output, synth::kSongBytes), first);
+  app::songRender().render(content::kSongFrames);
+  EXPECT_EQ(synth::sha256Hex(app::songRender().output, content::kSongBytes), first);
   app::songRender().reset();
 }
 
@@ -127,24 +128,24 @@ namespace {
 TEST(SongLong, DryInstrumentsNeverReachTheReverb) {
   synth::ensureRandomTable();
   app::songRender().reset();
-  app::songRender().render();
-  const std::vector<double> wet(app::songRender().wet, app::songRender().wet + synth::kSongSamples);
-  std::vector<float> dry(synth::kSongFrames);  // left channel of the full dry mix (mono)
-  for (int f = 0; f < synth::kSongFrames; ++f) dry[size_t(f)] = float(app::songRender().dry[2 * f]);
+  app::songRender().render(content::kSongFrames);
+  const std::vector<double> wet(app::songRender().wet, app::songRender().wet + content::kSongSamples);
+  std::vector<float> dry(content::kSongFrames);  // left channel of the full dry mix (mono)
+  for (int f = 0; f < content::kSongFrames; ++f) dry[size_t(f)] = float(app::songRender().dry[2 * f]);
 
   app::songRender().reset();
   synth::setFpuDefaultState();
   for (int i = 0; i < synth::kReverbInstruments; ++i) synth::renderInstrument(app::songRender());
   // Frames where both groups sound.
   int64_t together = 0;
-  for (int f = 0; f < synth::kSongFrames; ++f) {
+  for (int f = 0; f < content::kSongFrames; ++f) {
     const double first = app::songRender().dry[2 * f];
     together += first != 0 && std::fabs(dry[size_t(f)] - first) > 1e-3 * (1 + std::fabs(first));
   }
-  EXPECT_GT(together, synth::kSongFrames / 10);
-  synth::applyReverb(app::songRender(), synth::kSongFrames);
+  EXPECT_GT(together, content::kSongFrames / 10);
+  synth::applyReverb(app::songRender(), content::kSongFrames);
   int64_t differ = 0;
-  for (int i = 0; i < synth::kSongSamples; ++i) differ += app::songRender().wet[i] != wet[size_t(i)];
+  for (int i = 0; i < content::kSongSamples; ++i) differ += app::songRender().wet[i] != wet[size_t(i)];
   EXPECT_EQ(differ, 0);
   app::songRender().reset();
 }

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "content/content.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
@@ -21,7 +23,7 @@ using smallsong::capture;
 using smallsong::Outcome;
 using synth::KernelLevel;
 
-// A made-up song of 14 small instruments over 196000 frames (about 104
+// A made-up song of 10 small instruments over 196000 frames (about 104
 // ticks): two pitches each, one lane of notes from 8192 to 24576 frames that
 // cross the render's chunk boundaries (every 32 ticks), half of the lanes
 // with a fixed envelope length.
@@ -33,8 +35,8 @@ class SynthThreadedSong : public ::testing::Test {
 
   void SetUp() override {
     score::Score song;
-    for (int k = 0; k < synth::kInstrumentCount; ++k) {
-      instruments[k] = smallsong::instrument(k);
+    for (int k = 0; k < packedsong::kInstruments; ++k) {
+      instruments[k] = packedsong::instrument(k);
       ASSERT_EQ(score::encodePitchList({40 + k, 47 + k}, 1, pitchLists), "");
       score::Lane lane{k, k % 2 == 0 ? 0 : 4, {{0, 3}, {1, 5}}, {{3 * k + 1, 0}}};
       const int lengths[] = {7, 11, 13, 5, 9};
@@ -46,23 +48,21 @@ class SynthThreadedSong : public ::testing::Test {
       lane.events.push_back({0, 1});
       song.lanes.push_back(lane);
     }
-    ASSERT_EQ(score::encodeScore(song, instruments, synth::kInstrumentCount, pitchLists.data(), stored), "");
+    ASSERT_EQ(score::encodeScore(song, instruments, packedsong::kInstruments, pitchLists.data(), stored), "");
   }
 
   void TearDown() override {
     app::songRender().setThreads(0);
     synth::setReverbKeptFrames(app::songRender(), 1 << 30);
     synth::setKernelLevel(synth::bestKernelLevel());
+    app::songRender().load(content::song());
     app::songRender().reset();
   }
 
   void rewind() {
+    app::songRender().load({instruments, packedsong::kInstruments, pitchLists.data(), stored.palettes.data(),
+                            stored.timing.data(), stored.notes.data()});
     app::songRender().reset();
-    app::songRender().state.instrumentCursor = instruments;
-    app::songRender().state.pitchCursor = pitchLists.data();
-    app::songRender().state.paletteCursor = stored.palettes.data();
-    app::songRender().state.timingCursor = stored.timing.data();
-    app::songRender().state.noteCursor = stored.notes.data();
   }
 
   // The literal order of work on this thread, with the literal reverb.
@@ -72,7 +72,7 @@ class SynthThreadedSong : public ::testing::Test {
     return capture(app::songRender(), kFrames);
   }
 
-  synth::Instrument instruments[synth::kInstrumentCount];
+  synth::Instrument instruments[packedsong::kInstruments];
   std::vector<uint8_t> pitchLists;
   score::StoredScore stored;
 };
@@ -145,13 +145,13 @@ TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
 TEST(SongLongThreads, EveryThreadCountRendersTheSameSong) {
   synth::ensureRandomTable();
   app::songRender().reset();
-  synth::renderSongInOrder(app::songRender(), synth::kSongFrames);
-  const std::string inOrder = synth::sha256Hex(app::songRender().output, synth::kSongBytes);
+  synth::renderSongInOrder(app::songRender(), content::kSongFrames);
+  const std::string inOrder = synth::sha256Hex(app::songRender().output, content::kSongBytes);
   for (int threads : {1, 2, 3, 4, 8}) {
     app::songRender().reset();
     app::songRender().setThreads(threads);
-    app::songRender().render();
-    EXPECT_EQ(synth::sha256Hex(app::songRender().output, synth::kSongBytes), inOrder) << threads << " threads";
+    app::songRender().render(content::kSongFrames);
+    EXPECT_EQ(synth::sha256Hex(app::songRender().output, content::kSongBytes), inOrder) << threads << " threads";
   }
   app::songRender().setThreads(0);
   app::songRender().reset();

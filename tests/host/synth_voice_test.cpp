@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
@@ -205,8 +206,8 @@ TEST_F(SynthVoice, RenderVoiceFillsBothHalvesOfEachFrame) {
 // (extended set-up, double synthesis) that both builds share; a fast kernel
 // must keep them.
 TEST_F(SynthVoice, GoldenVoicesOfTheSongInstruments) {
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
+  for (int k = 0; k < content::kInstrumentCount; ++k) {
     const int pitch = lists[k].pitches[0];
     const std::vector<double> v = synthesize(synth::InstrumentTable[k], pitch, 4096);
     goldens::expectDigest("voice " + std::to_string(k) + " pitch " + std::to_string(pitch),

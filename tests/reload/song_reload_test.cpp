@@ -17,6 +17,7 @@
 #include "synth/sha256.h"
 #include "synth/threads.h"
 #include "tests/synth/packed_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using app::live::SongReload;
 using app::live::SongStage;
 using packedsong::Song;
 
-constexpr int kFrames = 196000;
+constexpr int kFrames = testrender::kFrames;
 const std::string kScore = "content/composition.cpp";
 
 SongReload::Build building(const Song& song) {
@@ -42,7 +43,7 @@ SongReload::Build building(const Song& song) {
 
 // The render objects: the two the reload switches between, and one for the
 // reference renders.
-synth::SongRender objectA, objectB, reference;
+testrender::Render objectA, objectB, reference;
 
 std::string outputDigest(const synth::SongRender& render) {
   return synth::sha256Hex(render.output, 2 * sizeof render.output[0] * kFrames);
@@ -157,9 +158,9 @@ TEST_F(SongReloadTest, ASongThatChangesItsLanesOrPassesALimitIsRefusedBeforeItPl
   const Case cases[] = {
       {"a note more in a lane", [](Song& s) { s.parts[2].lanes[0].events.insert(s.parts[2].lanes[0].events.begin() + 1, {2, 1}); },
        "lane 2 (instrument 2) has 4 notes where the song has 3"},
-      {"a note less in a lane", [](Song& s) { s.parts[13].lanes[0].events[2].second = 0; },
-       "lane 13 (instrument 13) has 2 notes where the song has 3"},
-      {"a lane more", [](Song& s) { s.parts[5].lanes.push_back(s.parts[5].lanes[0]); }, "15 lanes where the song has 14"},
+      {"a note less in a lane", [](Song& s) { s.parts[9].lanes[0].events[2].second = 0; },
+       "lane 9 (instrument 9) has 2 notes where the song has 3"},
+      {"a lane more", [](Song& s) { s.parts[5].lanes.push_back(s.parts[5].lanes[0]); }, "11 lanes where the song has 10"},
       {"a note moved to another lane",
        [](Song& s) {
          s.parts[4].lanes[0].events[2].second = 0;
@@ -168,7 +169,7 @@ TEST_F(SongReloadTest, ASongThatChangesItsLanesOrPassesALimitIsRefusedBeforeItPl
        "lane 4 (instrument 4) has 2 notes where the song has 3"},
       {"past the render's notes",
        [](Song& s) { s.parts[0].lanes[0].events.insert(s.parts[0].lanes[0].events.begin() + 1, 4082, {1, 1}); },
-       "4,124 notes; the render holds 4,096"},
+       "4,112 notes; the render holds 4,096"},
   };
   const synth::SynthState state = objectA.state;
 

@@ -20,19 +20,19 @@ using MadeUpSong = madeupsong::Song;
 // every other instrument's data is walked past without a sound.
 TEST(SynthMadeUpSong, StemsOfDryInstrumentsHoldTheirNotesOnly) {
   synth::ensureRandomTable();
-  const MadeUpSong song({6, 9, 13});
-  for (int stem : {6, 9, 13, 7}) {
+  const MadeUpSong song({6, 8});
+  for (int stem : {6, 8, 7}) {
     render.load(song.data());
     render.reset();
-    render.render(synth::kSongFrames, stem);
+    render.render(testrender::kFrames, stem);
     synth::setFpuDefaultState();
     std::vector<double> mix = stem == 7 ? std::vector<double>() : song.expectedMix(render, stem);
-    for (size_t i = 0; i < static_cast<size_t>(synth::kSongSamples); ++i) {
+    for (size_t i = 0; i < 2 * static_cast<size_t>(testrender::kFrames); ++i) {
       const int16_t want = i < mix.size() ? synth::convertSample(mix[i]) : 0;
       ASSERT_EQ(render.output[i], want) << "stem " << stem << ", sample " << i;
     }
     // The walk reached the end of every stream.
-    EXPECT_EQ(render.state.instrumentCursor, song.instruments + synth::kInstrumentCount) << "stem " << stem;
+    EXPECT_EQ(render.state.instrumentCursor, song.instruments.data() + song.instruments.size()) << "stem " << stem;
     EXPECT_EQ(render.state.pitchCursor, song.pitchLists.data() + song.pitchLists.size());
     EXPECT_EQ(render.state.paletteCursor, song.palettes.data() + song.palettes.size());
     EXPECT_EQ(render.state.timingCursor, song.timing.data() + song.timing.size());
@@ -42,7 +42,7 @@ TEST(SynthMadeUpSong, StemsOfDryInstrumentsHoldTheirNotesOnly) {
   bool sound = false;
   render.load(song.data());
   render.reset();
-  render.render(synth::kSongFrames, 9);
+  render.render(testrender::kFrames, 8);
   for (int i = 0; i < 2 * kNoteFrames && !sound; ++i) sound = render.output[i] != 0;
   EXPECT_TRUE(sound);
 }

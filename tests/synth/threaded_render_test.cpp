@@ -38,32 +38,35 @@ class SynthThreadedRender : public ::testing::Test {
   }
 
   // The literal order of work on this thread, with the literal reverb.
-  Outcome inOrder(int stem) {
+  Outcome inOrder(const smallsong::Song& song, int stem) {
     smallsong::rewind(render, song);
     smallsong::renderInOrder(render, stem, kFrames);
     return capture(render);
   }
-
-  const smallsong::Song song;
 };
 
 // The default thread count, the fast kernels and the literal ones, a stem
-// of each side of the reverb. Later passes read back the first pass's line
+// of each side of the reverb, songs of the reverb's instruments alone and of
+// one dry instrument. Later passes read back the first pass's line
 // input over 65536 frames only (the first 40 % of them from OutputBuffer,
 // which the conversion overwrites behind the last pass) and recompute the
 // rest.
 TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
   struct Case {
+    int instruments;
     int stem;
     KernelLevel level;
   };
-  const Case cases[] = {{-1, synth::bestKernelLevel()}, {-1, KernelLevel::Reference}, {2, synth::bestKernelLevel()},
-                        {9, synth::bestKernelLevel()}};
+  const Case cases[] = {{10, -1, synth::bestKernelLevel()}, {10, -1, KernelLevel::Reference},
+                        {10, 2, synth::bestKernelLevel()},  {10, 9, synth::bestKernelLevel()},
+                        {4, -1, synth::bestKernelLevel()},  {4, -1, KernelLevel::Reference},
+                        {7, -1, synth::bestKernelLevel()}};
   synth::setReverbKeptFrames(render, 65536);
   for (const Case& c : cases) {
-    const std::string what = std::to_string(render.threads()) + " threads, stem " + std::to_string(c.stem) +
-                             ", " + synth::kernelLevelName(c.level);
-    const Outcome expected = inOrder(c.stem);
+    const std::string what = std::to_string(c.instruments) + " instruments, " + std::to_string(render.threads()) +
+                             " threads, stem " + std::to_string(c.stem) + ", " + synth::kernelLevelName(c.level);
+    const smallsong::Song song(c.instruments);
+    const Outcome expected = inOrder(song, c.stem);
     smallsong::rewind(render, song);
     synth::setKernelLevel(c.level);
     render.render(kFrames, c.stem);
