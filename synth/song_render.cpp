@@ -124,13 +124,13 @@ void SongRender::buildGroups(int chunks) {
     for (int k = first; k < end; ++k) {
       const size_t need = static_cast<size_t>(plans_[k].pitchCount) * static_cast<size_t>(plans_[k].instrument->noteFrames);
       if (used + need > kSlotCapacity && k > groupStart) {
-        groups_[groupCount_++] = {groupStart, k, nullptr, 0, nullptr, 0};
+        groups_[groupCount_++] = {groupStart, k, side == 1, nullptr, 0, nullptr, 0};
         groupStart = k;
         used = 0;
       }
       used += need;
     }
-    groups_[groupCount_++] = {groupStart, end, nullptr, 0, nullptr, 0};
+    groups_[groupCount_++] = {groupStart, end, side == 1, nullptr, 0, nullptr, 0};
   }
   int voices = 0, notes = 0;
   for (int g = 0; g < groupCount_; ++g) {
@@ -313,7 +313,7 @@ void SongRender::prepare(int frames, int stem, int threads) {
   stepCount_ = 0;
   bool copied = false;
   for (int g = 0; g < groupCount_; ++g) {
-    const bool dry = groups_[g].first >= kReverbInstruments;
+    const bool dry = groups_[g].dry;
     if (dry && !copied) firstDryStep_ = stepCount_;
     addStep(StepKind::Voices, &groups_[g], 0, false, false);
     if (!dry) voicesBefore_ += groups_[g].voiceCount;

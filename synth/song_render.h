@@ -48,6 +48,7 @@ struct Voice {
 // Consecutive instruments whose voices share NoteSlots: spans of Voices and Notes.
 struct Group {
   int first, end;  // [first, end) instruments
+  bool dry;        // after the reverb (instruments 6 on; a side may have none)
   Voice* voices;
   int voiceCount;
   Note* notes;
@@ -69,8 +70,10 @@ struct Step {
   std::atomic<bool> voiceDone[kMaxSongPitches];  // Voices: per voice
 };
 
-// A group per instrument at most: a voices and a notes step each, and the conversion.
-constexpr int stepsFor(int instruments) { return 2 * instruments + 1; }
+// A group per instrument at most, or one more where a side of the reverb has
+// no instrument: a voices and a notes step each, and the conversion.
+constexpr int groupsFor(int instruments) { return instruments + 1; }
+constexpr int stepsFor(int instruments) { return 2 * groupsFor(instruments) + 1; }
 constexpr int chunksFor(int frames) { return (frames + kChunkFrames - 1) / kChunkFrames; }
 
 }  // namespace songrender
@@ -88,7 +91,7 @@ struct SongStorage {
   int keptFrames;
   double* checkpoints;  // 2 per reverb segment
   InstrumentPlan* plans;          // instruments
-  songrender::Group* groups;      // instruments
+  songrender::Group* groups;      // groupsFor(instruments)
   songrender::Step* steps;        // stepsFor(instruments)
   std::atomic<bool>* chunkFlags;  // chunksFor(frames) per step
 };
@@ -266,7 +269,7 @@ class SongRenderFor : public SongRender {
   unsigned char keptInput_[static_cast<size_t>(kKeptFrames) * kReverbInputBytes];
   double checkpoints_[2 * kSegments];
   InstrumentPlan plans_[Instruments];
-  songrender::Group groups_[Instruments];
+  songrender::Group groups_[songrender::groupsFor(Instruments)];
   songrender::Step steps_[kSteps];
   std::atomic<bool> chunkFlags_[static_cast<size_t>(kSteps) * kChunks];
 };
