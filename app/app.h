@@ -5,9 +5,18 @@
 // points, the developer tool, the tests) calls it before anything else.
 #pragma once
 
+namespace synth {
+class SongRender;
+}
+
 namespace app {
 
-// Hands the song to the synthesizer and the show tables to the player.
+// The render object of the show's song: the program's one static instance,
+// whose output buffer the audio device plays. loadContent loads the song
+// into it.
+synth::SongRender& songRender();
+
+// Hands the song to the song's render object and the show tables to the player.
 void loadContent();
 
 // Hands the show tables to the player only (the web edition, which plays the

@@ -136,8 +136,8 @@ struct SongProgress {
 // background (on the reload's own thread, which leads the render and starts
 // and joins its workers; app/song_reload.h). A song past the render's fixed
 // limits or whose lanes change their note counts is refused before it
-// renders. The render writes synth::OutputBuffer: whoever plays it must play
-// a copy meanwhile. False when a reload is running already.
+// renders. The new song renders into a second render object: the playing
+// song's samples stay as they are. False when a reload is running already.
 bool startSongReload(const Sources& sources);
 
 // Where the reload stands; safe to call every frame.
@@ -145,11 +145,15 @@ SongProgress songProgress();
 
 // Once the stage is Ready or Failed: the outcome (on success with the song's
 // sha256 and the times of the compile and the render); the reload is then
-// over and another may start. On Ready, synth::OutputBuffer holds the new
-// song; on Failed it was not touched.
+// over and another may start. On Ready, playingSong() holds the new song,
+// which the player switches to; on Failed nothing was touched.
 Outcome finishSongReload();
 
-// The sha256 of the song in synth::OutputBuffer.
+// The samples of the song to play (kSongBytes): at first the output of
+// app::songRender(), after each reload the other render object's.
+const int16_t* playingSong();
+
+// The sha256 of playingSong().
 std::string songDigest();
 
 }  // namespace app::live

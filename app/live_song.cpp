@@ -17,17 +17,24 @@
 #include "app/process.h"
 #include "app/song_reload.h"
 #include "content/content.h"
+#include "content/song_size.h"
 #include "live_config.h"
 #include "synth/sha256.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace app::live {
 
 namespace {
 
+// The second render object: a reloaded song renders into whichever of it
+// and app::songRender() does not play.
+content::SongRenderObject SpareSong;
+
 // The reload of the song built into this program, made on first use and
 // never destroyed: the program may end while a reload is under way.
 SongReload& reload() {
-  static SongReload* const instance = new SongReload(content::song(), synth::kSongFrames);
+  static SongReload* const instance = new SongReload(songRender(), SpareSong, content::kSongFrames);
   return *instance;
 }
 
@@ -118,7 +125,7 @@ bool buildSong(const Sources& sources, OwnedSong& song, std::string& why) {
   }
   SongExport e{};
   get(&e);
-  song.instruments.assign(e.instruments, e.instruments + synth::kInstrumentCount);
+  song.instruments.assign(e.instruments, e.instruments + content::kInstrumentCount);
   song.pitchLists.assign(e.pitchLists, e.pitchLists + e.pitchListBytes);
   song.palettes.assign(e.palettes, e.palettes + e.paletteBytes);
   song.timing.assign(e.timing, e.timing + e.timingBytes);
@@ -139,6 +146,8 @@ SongProgress songProgress() { return reload().progress(); }
 
 Outcome finishSongReload() { return reload().finish(); }
 
-std::string songDigest() { return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes); }
+const int16_t* playingSong() { return reload().playing().output; }
+
+std::string songDigest() { return synth::sha256Hex(playingSong(), content::kSongBytes); }
 
 }  // namespace app::live

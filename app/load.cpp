@@ -2,14 +2,21 @@
 
 #include "content/content.h"
 #include "content/show_record.h"
+#include "content/song_size.h"
 #include "player/player.h"
 #include "player/timeline.h"
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace app {
 
+namespace {
+content::SongRenderObject TheSong;
+}
+
+synth::SongRender& songRender() { return TheSong; }
+
 void loadContent() {
-  synth::loadSong(content::song());
+  TheSong.load(content::song());
   player::useTables(content::showTables());
 }
 

@@ -1,10 +1,11 @@
 #include "app/app.h"
 #include "app/startup.h"
+#include "content/song_size.h"
 
 #include "player/platform.h"
 #include "player/show.h"
 #include "synth/clock.h"
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace app {
 
@@ -15,7 +16,7 @@ void runShow() {
 }
 
 void playShow() {
-  synth::startPlayback();
+  synth::startPlayback(songRender().output, content::kSongBytes);
   for (;;) {
     platform::pumpMessages();
     const float t = synth::beatsFromClock(synth::songClock());

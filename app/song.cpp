@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "app/app.h"
+#include "content/song_size.h"
+#include "synth/song_render.h"
+
 namespace app {
 
 bool songPart(const SongRequest& request, SongPart& part) {
@@ -15,11 +19,12 @@ bool songPart(const SongRequest& request, SongPart& part) {
 }
 
 bool renderSong(const SongRequest& request, SongPart& part) {
-  if (!songPart(request, part) || request.stem < -1 || request.stem >= synth::kInstrumentCount) return false;
+  if (!songPart(request, part) || request.stem < -1 || request.stem >= content::kInstrumentCount) return false;
   synth::ensureRandomTable();
-  synth::setSongObserver(request.observer, request.context);
-  synth::renderSongStem(request.stem);
-  synth::setSongObserver(nullptr, nullptr);
+  synth::SongRender& song = songRender();
+  song.setObserver(request.observer, request.context);
+  song.render(content::kSongFrames, request.stem);
+  song.setObserver(nullptr, nullptr);
   return true;
 }
 

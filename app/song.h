@@ -2,12 +2,15 @@
 // one instrument alone, the part of it wanted (a beat range), and an observer
 // of the render's progress.
 #pragma once
+#include "content/song_size.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
 
 namespace app {
 
-constexpr double kSongBeats = double(synth::kSongFrames) / songtime::kFramesPerBeat;
+constexpr double kSongBeats = double(content::kSongFrames) / songtime::kFramesPerBeat;
+// The song's length in bytes of samples, for the platform layers.
+constexpr unsigned kSongBytes = content::kSongBytes;
 
 struct SongRequest {
   int stem = -1;  // one instrument alone (0-13), or all of them (-1)
@@ -19,7 +22,7 @@ struct SongRequest {
   void* context = nullptr;
 };
 
-// Frames [first, end) of synth::OutputBuffer.
+// Frames [first, end) of the song render's output (app::songRender()).
 struct SongPart {
   int first = 0;
   int end = 0;

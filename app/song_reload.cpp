@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "synth/sha256.h"
+#include "synth/song_render.h"
 
 namespace app::live {
 
@@ -21,7 +22,7 @@ std::vector<LaneShape> laneShapes(const synth::SongData& song) {
   const uint8_t* palettes = song.palettes;
   const uint8_t* timing = song.timing;
   const int8_t* notes = song.notes;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  for (int k = 0; k < song.instrumentCount; ++k) {
     synth::PitchListReader reader{pitches};
     int pitch = 0;
     while (reader.next(pitch)) {
@@ -52,7 +53,8 @@ std::string laneChange(const std::vector<LaneShape>& song, const std::vector<Lan
   return "";
 }
 
-SongReload::SongReload(const synth::SongData& playing, int frames) : frames_(frames), kept_(laneShapes(playing)) {}
+SongReload::SongReload(synth::SongRender& playing, synth::SongRender& spare, int frames)
+    : playing_(&playing), spare_(&spare), frames_(frames), kept_(laneShapes(playing.song())) {}
 
 SongReload::~SongReload() {
   if (thread_.joinable()) thread_.join();
@@ -77,14 +79,17 @@ Outcome SongReload::finish() {
   const SongStage stage = static_cast<SongStage>(stage_.load());
   if (stage != SongStage::Ready && stage != SongStage::Failed) return {false, "no song reload has finished"};
   thread_.join();
-  if (stage == SongStage::Ready) current_ = std::move(song_);
+  if (stage == SongStage::Ready) {
+    current_ = std::move(song_);
+    std::swap(playing_, spare_);
+  }
   song_.reset();
   stage_.store(static_cast<int>(SongStage::Idle));
   return outcome_;
 }
 
 std::string SongReload::digest() const {
-  return synth::sha256Hex(synth::OutputBuffer, 2 * sizeof synth::OutputBuffer[0] * static_cast<size_t>(frames_));
+  return synth::sha256Hex(playing_->output, 2 * sizeof(int16_t) * static_cast<size_t>(frames_));
 }
 
 void SongReload::observe(synth::SongPhase phase, float fraction, void* context) {
@@ -107,7 +112,8 @@ void SongReload::work() {
   const double buildSeconds = secondsSince(built);
   // Refused before it plays: a song past the render's fixed limits, or one
   // whose lanes change shape.
-  const std::string limit = synth::songLimitExceeded(song_->data(), frames_);
+  synth::SongRender& render = *spare_;
+  const std::string limit = synth::songLimitExceeded(render, song_->data(), frames_);
   if (!limit.empty()) return fail(scoreFile_ + ": " + limit);
   const std::vector<LaneShape> lanes = laneShapes(song_->data());
   const std::string change = laneChange(lanes, kept_);
@@ -116,14 +122,14 @@ void SongReload::work() {
   stage_.store(static_cast<int>(SongStage::Rendering));
   const auto start = Clock::now();
   synth::ensureRandomTable();
-  synth::loadSong(song_->data());
-  synth::resetSynth(frames_);
-  synth::setSongObserver(&observe, this);
-  synth::renderSongFrames(frames_, -1);
-  synth::setSongObserver(nullptr, nullptr);
+  render.load(song_->data());
+  render.reset(frames_);
+  render.setObserver(&observe, this);
+  render.render(frames_, -1);
+  render.setObserver(nullptr, nullptr);
   char times[96];
   std::snprintf(times, sizeof times, " (compiled in %.1f s, rendered in %.1f s)", buildSeconds, secondsSince(start));
-  outcome_ = {true, "sha256 " + digest() + times};
+  outcome_ = {true, "sha256 " + synth::sha256Hex(render.output, 2 * sizeof(int16_t) * static_cast<size_t>(frames_)) + times};
   kept_ = lanes;
   stage_.store(static_cast<int>(SongStage::Ready));
 }

@@ -1,7 +1,8 @@
 // song_reload.h: the score reload once a new song is built: its checks (the
 // render's fixed limits, the lanes' shapes of the song in use) and its render
-// in the background into synth::OutputBuffer, on a thread of the reload's own
-// that leads the render and owns the render's workers. live_song.cpp builds
+// in the background into a second render object while the first one's song
+// plays on, on a thread of the reload's own that leads the render and owns
+// the render's workers. live_song.cpp builds
 // the song from the score sources; the tests hand it made-up songs.
 #pragma once
 #include <atomic>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "app/live.h"
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace app::live {
 
@@ -22,7 +23,8 @@ struct OwnedSong {
   std::vector<uint8_t> pitchLists, palettes, timing;
   std::vector<int8_t> notes;
   synth::SongData data() const {
-    return {instruments.data(), pitchLists.data(), palettes.data(), timing.data(), notes.data()};
+    return {instruments.data(), static_cast<int>(instruments.size()), pitchLists.data(), palettes.data(), timing.data(),
+            notes.data()};
   }
 };
 
@@ -45,9 +47,10 @@ class SongReload {
   // Builds the new song (on the reload's thread): false with a one-line reason.
   using Build = std::function<bool(OwnedSong& song, std::string& why)>;
 
-  // `playing` is the song in use, whose lanes' shapes every new song keeps;
-  // songs are `frames` frames long.
-  SongReload(const synth::SongData& playing, int frames);
+  // `playing` holds the song in use, whose output plays and whose lanes'
+  // shapes every new song keeps; a new song renders into `spare`, so the
+  // playing output is never written. Songs are `frames` frames long.
+  SongReload(synth::SongRender& playing, synth::SongRender& spare, int frames);
   ~SongReload();  // waits for a reload under way
 
   // Starts a reload; false while one runs (until finish()). A refusal of the
@@ -55,11 +58,15 @@ class SongReload {
   bool start(Build build, const std::string& scoreFile);
   SongProgress progress() const;
   // Once the stage is Ready or Failed: the outcome, and the reload is over.
-  // On Ready synth::OutputBuffer holds the new song, which the synthesizer
-  // keeps reading from here; on Failed nothing was touched.
+  // On Ready the two render objects trade places: playing() holds the new
+  // song (whose data it keeps reading from here) and the old one's object is
+  // the spare; on Failed the playing object was not touched.
   Outcome finish();
 
-  // The sha256 of the song's frames in synth::OutputBuffer.
+  // The render object whose output holds the song to play.
+  synth::SongRender& playing() const { return *playing_; }
+
+  // The sha256 of the frames of playing()'s output.
   std::string digest() const;
 
  private:
@@ -67,6 +74,8 @@ class SongReload {
   void fail(const std::string& why);
   static void observe(synth::SongPhase phase, float fraction, void* context);
 
+  synth::SongRender* playing_;
+  synth::SongRender* spare_;
   const int frames_;
   std::vector<LaneShape> kept_;  // the lanes of the last good song
   std::thread thread_;
@@ -76,7 +85,7 @@ class SongReload {
   std::string scoreFile_;
   Outcome outcome_;
   std::unique_ptr<OwnedSong> song_;     // the song being rendered
-  std::unique_ptr<OwnedSong> current_;  // the song in OutputBuffer, once reloaded
+  std::unique_ptr<OwnedSong> current_;  // the song playing_ holds, once reloaded
 };
 
 }  // namespace app::live

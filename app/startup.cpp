@@ -4,12 +4,15 @@
 
 #include "app/song.h"
 
+#include "content/song_size.h"
 #include "player/passes.h"
 #include "player/platform.h"
 #include "player/programs.h"
 #include "player/show.h"
 #include "synth/synth.h"
 #include "synth/threads.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace app {
 
@@ -58,15 +61,16 @@ constexpr int kProgressEveryMs = 30;
 void renderSongAside(const StartupPlan& plan) {
   SongAside aside{plan};
   synth::ensureRandomTable();
-  synth::setSongObserver(&SongAside::observe, &aside);
-  synth::startSongRender(synth::kSongFrames, -1);
-  while (!synth::songRenderFinished()) {
+  synth::SongRender& song = songRender();
+  song.setObserver(&SongAside::observe, &aside);
+  song.start(content::kSongFrames, -1);
+  while (!song.finished()) {
     const float share = aside.share.load();
     if (plan.observer) plan.observer(plan.context, Phase::Song, share < 0.999f ? share : 0.999f, platform::tickCount());
     synth::napThread(kProgressEveryMs);
   }
-  synth::finishSongRender();
-  synth::setSongObserver(nullptr, nullptr);
+  song.finish();
+  song.setObserver(nullptr, nullptr);
 }
 
 }  // namespace

@@ -26,10 +26,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/threads.h"
 #include "synth/voice_fast.h"
+#include "bench/bench_render.h"
 
 namespace {
 
@@ -56,11 +58,11 @@ void releasePages(void* p, size_t bytes) {
 
 // The song's buffers as a new process has them: zero, and not yet touched.
 void freshBuffers() {
-  synth::resetSynth();
-  releasePages(synth::OutputBuffer, sizeof synth::OutputBuffer);
-  releasePages(synth::DryMix, sizeof synth::DryMix);
-  releasePages(synth::WetMix, sizeof synth::WetMix);
-  releasePages(synth::NoteSlots, sizeof synth::NoteSlots);
+  benchRender().reset();
+  releasePages(benchRender().output, content::kSongBytes);
+  releasePages(benchRender().dry, sizeof(double) * content::kSongSamples);
+  releasePages(benchRender().wet, sizeof(double) * content::kSongSamples);
+  releasePages(benchRender().noteSlots, sizeof benchRender().noteSlots);
 }
 
 // When the reverb began and ended, as the render reports it.
@@ -77,9 +79,9 @@ void observe(synth::SongPhase phase, float fraction, void* context) {
 const std::string& inOrderDigest() {
   static const std::string digest = [] {
     synth::ensureRandomTable();
-    synth::resetSynth();
-    synth::renderSongInOrder();
-    return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+    benchRender().reset();
+    synth::renderSongInOrder(benchRender(), content::kSongFrames);
+    return synth::sha256Hex(benchRender().output, content::kSongBytes);
   }();
   return digest;
 }
@@ -90,23 +92,23 @@ double FloorSeconds = 0.0;
 void BM_ReverbFloor(benchmark::State& state) {
   synth::ensureRandomTable();
   synth::setKernelLevel(synth::bestKernelLevel());
-  synth::resetSynth();
+  benchRender().reset();
   synth::setFpuDefaultState();
-  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
-  std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(synth::kSongFrames));
-  const int head = synth::reverbInputStates(synth::DryMix, synth::kSongFrames, input.data());
+  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument(benchRender());
+  std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(content::kSongFrames));
+  const int head = synth::reverbInputStates(benchRender(), benchRender().dry, content::kSongFrames, input.data());
   if (head == 0) {
     state.SkipWithError("the later passes' input states never meet the first pass's");
     return;
   }
   double wall = 0.0, cpu = 0.0;
   for (auto _ : state) {
-    std::memset(synth::WetMix, 0, sizeof synth::WetMix);
-    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-    synth::State.filterStates[2] = synth::State.filterStates[3] = 0.0;
+    std::memset(benchRender().wet, 0, sizeof(double) * content::kSongSamples);
+    std::memset(benchRender().combLine, 0, sizeof benchRender().combLine);
+    benchRender().state.filterStates[2] = benchRender().state.filterStates[3] = 0.0;
     const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::reverbPassesGiven(input.data(), head, synth::WetMix, synth::kSongFrames);
+    synth::reverbPassesGiven(benchRender(), input.data(), head, benchRender().wet, content::kSongFrames);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadCpuSeconds() - cpuStart;
     state.SetIterationTime(seconds);
@@ -114,9 +116,9 @@ void BM_ReverbFloor(benchmark::State& state) {
   }
   FloorSeconds = wall / static_cast<double>(state.iterations());
   state.counters["main_cpu_s"] = cpu / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * synth::kSongFrames);
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * content::kSongFrames);
   state.SetLabel("comb steps");
-  synth::resetSynth();
+  benchRender().reset();
 }
 
 void BM_SongThreads(benchmark::State& state) {
@@ -125,25 +127,25 @@ void BM_SongThreads(benchmark::State& state) {
   double wall = 0.0, cpu = 0.0, reverb = 0.0, mainCpu = 0.0;
   for (auto _ : state) {
     freshBuffers();
-    synth::setSongThreads(threads);
+    benchRender().setThreads(threads);
     ReverbTimes times;
-    synth::setSongObserver(&observe, &times);
+    benchRender().setObserver(&observe, &times);
     const double cpuStart = processCpuSeconds(), mainStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::renderSong();
+    benchRender().render(content::kSongFrames);
     const Clock::time_point end = Clock::now();
     cpu += processCpuSeconds() - cpuStart;
     mainCpu += threadCpuSeconds() - mainStart;
-    synth::setSongObserver(nullptr, nullptr);
+    benchRender().setObserver(nullptr, nullptr);
     wall += std::chrono::duration<double>(end - start).count();
     reverb += std::chrono::duration<double>(times.end - times.start).count();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    if (synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes) != expected) {
+    if (synth::sha256Hex(benchRender().output, content::kSongBytes) != expected) {
       state.SkipWithError("the song differs from the literal order of work");
       break;
     }
   }
-  synth::setSongThreads(0);
+  benchRender().setThreads(0);
   const double n = static_cast<double>(state.iterations());
   if (threads == 1) OneThreadSeconds = wall / n;
   state.counters["speedup"] = OneThreadSeconds > 0.0 ? OneThreadSeconds / (wall / n) : 0.0;
@@ -167,32 +169,32 @@ void BM_ReverbKept(benchmark::State& state) {
   const int mib = static_cast<int>(state.range(0));
   synth::ensureRandomTable();
   synth::setKernelLevel(synth::bestKernelLevel());
-  synth::resetSynth();
+  benchRender().reset();
   synth::setFpuDefaultState();
-  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
-  synth::setReverbKeptFrames(static_cast<int>(std::min<long long>(int64_t{mib} * (1 << 20) / synth::kReverbInputBytes,
-                                                                  synth::kSongFrames)));
-  std::vector<unsigned char> lent(synth::kSongBytes);
+  for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument(benchRender());
+  synth::setReverbKeptFrames(benchRender(), static_cast<int>(std::min<long long>(int64_t{mib} * (1 << 20) / synth::kReverbInputBytes,
+                                                                  content::kSongFrames)));
+  std::vector<unsigned char> lent(content::kSongBytes);
   const synth::ReverbFollow follow{nullptr, nullptr, nullptr, lent.data(), lent.size()};
   double wall = 0.0, cpu = 0.0;
   for (auto _ : state) {
-    std::memset(synth::WetMix, 0, sizeof synth::WetMix);
-    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+    std::memset(benchRender().wet, 0, sizeof(double) * content::kSongSamples);
+    std::memset(benchRender().combLine, 0, sizeof benchRender().combLine);
+    std::fill(std::begin(benchRender().state.filterStates), std::end(benchRender().state.filterStates), 0.0);
     const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
-    synth::reverbPassesFollowing(synth::DryMix, true, synth::WetMix, synth::kSongFrames, &follow);
+    synth::reverbPassesFollowing(benchRender(), benchRender().dry, true, benchRender().wet, content::kSongFrames, &follow);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadCpuSeconds() - cpuStart;
     state.SetIterationTime(seconds);
     wall += seconds;
   }
   state.counters["main_cpu_s"] = cpu / static_cast<double>(state.iterations());
-  synth::setReverbKeptFrames(1 << 30);
+  synth::setReverbKeptFrames(benchRender(), 1 << 30);
   const double n = static_cast<double>(state.iterations());
   if (FloorSeconds > 0.0) state.counters["over_floor_s"] = wall / n - FloorSeconds;
-  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * synth::kSongFrames);
-  synth::resetSynth();
+  state.SetItemsProcessed(state.iterations() * int64_t{synth::kCombCount} * content::kSongFrames);
+  benchRender().reset();
 }
 
 const bool Registered = [] {

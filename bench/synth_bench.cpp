@@ -14,8 +14,10 @@
 
 #include "content/content.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
+#include "bench/bench_render.h"
 
 namespace {
 
@@ -63,12 +65,12 @@ BENCHMARK(BM_Voice)
 const std::vector<double>& reverbInput() {
   static const std::vector<double> dry = [] {
     synth::ensureRandomTable();
-    synth::resetSynth();
+    benchRender().reset();
     synth::setFpuDefaultState();
-    for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument();
+    for (int k = 0; k < synth::kReverbInstruments; ++k) synth::renderInstrument(benchRender());
     const size_t first = 2 * static_cast<size_t>(60 * 44100);
-    std::vector<double> copy(synth::DryMix + first, synth::DryMix + first + 2 * 131072);
-    synth::resetSynth();
+    std::vector<double> copy(benchRender().dry + first, benchRender().dry + first + 2 * 131072);
+    benchRender().reset();
     return copy;
   }();
   return dry;
@@ -82,14 +84,14 @@ void BM_Reverb(benchmark::State& state) {
   synth::setFpuDefaultState();
   for (auto _ : state) {
     std::fill(wet.begin(), wet.end(), 0.0);
-    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+    std::memset(benchRender().combLine, 0, sizeof benchRender().combLine);
+    std::fill(std::begin(benchRender().state.filterStates), std::end(benchRender().state.filterStates), 0.0);
     if (fast) {
-      synth::reverbPassesFast(dry.data(), wet.data(), frames);
+      synth::reverbPassesFast(benchRender(), dry.data(), wet.data(), frames);
     } else {
       const synth::ReverbPlan plan = synth::planReverb();
       for (int pass = 0; pass < synth::kCombCount; ++pass)
-        synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), wet.data(), frames);
+        synth::combPass(benchRender(), plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), wet.data(), frames);
     }
     benchmark::DoNotOptimize(wet.data());
   }
@@ -104,7 +106,7 @@ void BM_CombPass(benchmark::State& state) {
   std::vector<double> dry(2 * frames), wet(2 * frames, 0.0);
   for (int n = 0; n < 2 * frames; ++n) dry[n] = (n * 7919 % 2001) - 1000.0;
   for (auto _ : state) {
-    synth::combPass(2749, 0, 0.92L, dry.data(), wet.data(), frames);
+    synth::combPass(benchRender(), 2749, 0, 0.92L, dry.data(), wet.data(), frames);
     benchmark::DoNotOptimize(wet.data());
   }
   state.SetItemsProcessed(state.iterations() * frames);
@@ -130,14 +132,14 @@ BENCHMARK(BM_MixNote)->Unit(benchmark::kMillisecond);
 void BM_VoiceSetup(benchmark::State& state) {
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
   int64_t partials = 0;
   for (auto _ : state) {
     partials = 0;
-    for (int k = 0; k < synth::kInstrumentCount; ++k)
+    for (int k = 0; k < content::kInstrumentCount; ++k)
       for (int pitch : lists[k].pitches)
-        partials += synth::setupPartials(pitch, synth::InstrumentTable[k], synth::PartialTable);
-    benchmark::DoNotOptimize(synth::PartialTable);
+        partials += synth::setupPartials(pitch, synth::InstrumentTable[k], benchRender().partials);
+    benchmark::DoNotOptimize(benchRender().partials);
   }
   state.SetItemsProcessed(state.iterations() * partials);
   state.SetLabel("partials set up");
@@ -147,7 +149,7 @@ BENCHMARK(BM_VoiceSetup)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  synth::loadSong(content::song());
+  benchRender().load(content::song());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1084,7 +1084,7 @@ constexpr Score compose() {
 constexpr StoredScore encodeSong() {
   StoredScore stored;
   const Reason error =
-      encodeScore(compose(), synth::InstrumentTable, synth::kInstrumentCount, synth::PitchLists, stored);
+      encodeScore(compose(), synth::InstrumentTable, content::kInstrumentCount, synth::PitchLists, stored);
   if (!error.empty()) authoringError("the score breaks a limit of the stored format (see the composition tests)");
   return stored;
 }

@@ -59,7 +59,8 @@ const ShowTables& showTables() {
 const synth::SongData& song() {
   static const synth::SongData data = [] {
     const score::SongStores& stores = score::songStores();
-    return synth::SongData{synth::InstrumentTable, synth::PitchLists, stores.palettes, stores.timing, stores.notes};
+    return synth::SongData{synth::InstrumentTable, kInstrumentCount, synth::PitchLists, stores.palettes, stores.timing,
+                           stores.notes};
   }();
   return data;
 }

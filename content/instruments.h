@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "content/song_size.h"
 #include "synth/synth.h"
 
 namespace synth {
@@ -18,7 +19,7 @@ inline constexpr float kInf = std::numeric_limits<float>::infinity();
 // Instruments 0-5 feed the reverb; 6-13 are mixed after it and stay dry.
 // Each row is named by its number and name in the show record
 // (content/show_record.h, kInstruments), which also gives its role.
-inline constexpr Instrument InstrumentTable[kInstrumentCount] = {
+inline constexpr Instrument InstrumentTable[content::kInstrumentCount] = {
     // layers, partials/layer, randomBase, layerSpread,
     //   decayRange, decayBase, harmonicity, spectralSlope, detune,
     //   edgeAPivot, edgeBPivot, edgeASlope, edgeBSlope, edgeAGlide, edgeBGlide,

@@ -213,7 +213,7 @@ constexpr Reason encodeScore(const Score& score, const synth::Instrument* instru
           return reason(event, last ? "the last event must have 0 ticks" : "0 ticks before the last event");
         if (ev.entry > static_cast<int>(lane.palette.size()))
           return reason(event, "entry ", ev.entry, " beyond the palette");
-        if (ev.entry >= 1 && frame + in.noteFrames > synth::kSongFrames) return reason(event, "note ends after the song");
+        if (ev.entry >= 1 && frame + in.noteFrames > content::kSongFrames) return reason(event, "note ends after the song");
         error = encodeDuration(ev.ticks, out.timing);
         if (!error.empty()) return reason(event, error);
         out.notes.push_back(static_cast<int8_t>(ev.entry >= 1 ? ev.entry : 0));

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "content/graph.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 
 namespace showrecord {
@@ -132,25 +133,25 @@ inline constexpr Instrument kInstruments[] = {
     {"pad",        Role::Pad,       false},
 };
 // clang-format on
-static_assert(sizeof kInstruments / sizeof kInstruments[0] == synth::kInstrumentCount,
+static_assert(sizeof kInstruments / sizeof kInstruments[0] == content::kInstrumentCount,
               "one row per instrument record");
 
 // The instrument that plays a role.
 constexpr int instrumentOf(Role role) {
-  for (int k = 0; k < synth::kInstrumentCount; ++k)
+  for (int k = 0; k < content::kInstrumentCount; ++k)
     if (kInstruments[k].role == role) return k;
   return -1;
 }
 
 constexpr bool everyRoleOnce() {
-  for (int k = 0; k < synth::kInstrumentCount; ++k)
+  for (int k = 0; k < content::kInstrumentCount; ++k)
     if (instrumentOf(kInstruments[k].role) != k) return false;
   return true;
 }
 static_assert(everyRoleOnce(), "each role is played by one instrument");
 
 constexpr bool reverbAsTheSynthMixes() {
-  for (int k = 0; k < synth::kInstrumentCount; ++k)
+  for (int k = 0; k < content::kInstrumentCount; ++k)
     if (kInstruments[k].reverb != (k < synth::kReverbInstruments)) return false;
   return true;
 }

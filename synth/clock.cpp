@@ -4,7 +4,7 @@
 
 namespace synth {
 
-void startPlayback() { platform::startAudio(OutputBuffer, kSongBytes); }
+void startPlayback(const int16_t* samples, uint32_t bytes) { platform::startAudio(samples, bytes); }
 
 long double clockFromBytes(int32_t byteCount) {
   // Widened before the lead is added: the largest count the clock reports,

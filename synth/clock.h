@@ -30,8 +30,9 @@ constexpr int32_t kBytesPerTick = songtime::kBytesPerTick;
 constexpr float kTicksPerSecond = 23.333334f;  // bits 0x41BAAAAB
 constexpr float kBeatsPerSecond = 2.9166667f;  // bits 0x403AAAAB
 
-// Hands OutputBuffer to the audio device, played once from its start.
-void startPlayback();
+// Hands the song's samples (`bytes` of them) to the audio device, played
+// once from their start.
+void startPlayback(const int16_t* samples, uint32_t bytes);
 
 // Playback position in ticks, in extended precision, from a device byte count.
 long double clockFromBytes(int32_t byteCount);

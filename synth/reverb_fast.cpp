@@ -16,7 +16,7 @@
 //   ever after), so it reads the head's values and then the kept input and
 //   runs no input filter at all. The song render lends the passes the bytes
 //   of its output buffer that it converts into behind the last pass (4 bytes
-//   a frame: the kept input of the first 40 % of the frames); a static array
+//   a frame: the kept input of the first 40 % of the frames); an array of the render
 //   holds the rest. Frames beyond what is kept (fewer kept on purpose, or no
 //   lender) are recomputed by each pass from checkpoints, the input filter's
 //   states at the start of every segment;
@@ -27,32 +27,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "synth/voice_fast.h"
+#include "synth/song_render.h"
 
 namespace synth {
 
 namespace {
 
 // A segment: the unit of checkpoints and of the progress a pass reports.
-constexpr int kSegmentFrames = 8192;
-// The kept input that the song render's output buffer holds at most, and the
-// static array that holds the rest of the song.
-constexpr int kLentFrames = static_cast<int>(kSongBytes / kReverbInputBytes);
-constexpr int kKeptFrames = kSongFrames - kLentFrames;
+constexpr int kSegmentFrames = ReverbStore::kSegmentFrames;
 // Every later pass starts its input filter from the first pass's end states,
 // so all of them share one way in to the kept input: these values, from
 // frame 0 until the frame where the states meet (at most kHeadFrames).
-constexpr int kHeadFrames = 65536;
-static_assert(kHeadFrames <= kKeptFrames, "the head must meet the kept input");
-constexpr int kMaxSegments = (kSongFrames + kSegmentFrames - 1) / kSegmentFrames;
-
-unsigned char KeptInput[static_cast<size_t>(kKeptFrames) * kReverbInputBytes];
-unsigned char HeadInput[static_cast<size_t>(kHeadFrames) * kReverbInputBytes];
-double MeetStates[2 * kHeadFrames];    // the first pass's states (fast, slow) after each head frame
-double Checkpoints[2 * kMaxSegments];  // the states before each segment's first frame
-int KeptLimit = INT_MAX;               // setReverbKeptFrames
-int ReadBackFrames = 0;                // of the last run
-double GivenEnd[2];                    // the input filter's end states of the last reverbInputStates
+constexpr int kHeadFrames = ReverbStore::kHeadFrames;
 
 bool sameBits(double a, double b) {
   uint64_t x, y;
@@ -119,22 +105,24 @@ struct Pass {
   long double gain;
   const double* input;  // the dry channel this pass hears, every other double
   double* wet;
+  double* line;         // the comb line
 };
 
 // Frames [from, to) of a pass; the same arithmetic, step for step, as
 // combPass. `recorded` holds u of frame n at kReverbInputBytes * (n - base).
 template <Input input>
 void passFrames(const Pass& pass, unsigned char* recorded, int base, int from, int to, PassState& st) {
-  const long double one = State.unitPair[0];
-  const float inFastC = State.inputCoeffs[0], inSlowC = State.inputCoeffs[1];
-  const float loopFastC = State.loopCoeffs[0], loopSlowC = State.loopCoeffs[1];
-  const double tap = State.tapGain;
+  const long double one = kConstants.unitPair[0];
+  const float inFastC = kConstants.inputCoeffs[0], inSlowC = kConstants.inputCoeffs[1];
+  const float loopFastC = kConstants.loopCoeffs[0], loopSlowC = kConstants.loopCoeffs[1];
+  const double tap = kConstants.tapGain;
+  double* const combLine = pass.line;
   const long double gain = pass.gain;
   double inFast = st.inFast, inSlow = st.inSlow, loopFast = st.loopFast, loopSlow = st.loopSlow;
   int n = from;
   while (n < to) {
     // A run of frames that does not wrap around the line.
-    double* line = CombLine + st.position;
+    double* line = combLine + st.position;
     const int run = to - n < pass.length - st.position ? to - n : pass.length - st.position;
     const int runEnd = n + run;
     for (; n < runEnd; ++n, ++line) {
@@ -163,18 +151,19 @@ void passFrames(const Pass& pass, unsigned char* recorded, int base, int from, i
       pass.wet[i + pass.channel] += d * tap;
       *line = static_cast<double>(u + gain * w);
     }
-    st.position = static_cast<int>(line - CombLine);
+    st.position = static_cast<int>(line - combLine);
     if (st.position == pass.length) st.position = 0;
   }
   st.inFast = inFast, st.inSlow = inSlow, st.loopFast = loopFast, st.loopSlow = loopSlow;
 }
 
 // Where the kept input of frames [0, frames) lives: the first lentFrames in
-// the lender's bytes, the rest in KeptInput.
+// the lender's bytes, the rest in the render's array.
 struct KeptPlace {
   unsigned char* lent;
   int lentFrames;
   int frames;
+  unsigned char* rest;
 };
 
 // Frames [from, to) of a pass, inside the kept frames, with their kept input.
@@ -182,7 +171,7 @@ template <Input input>
 void passKept(const Pass& pass, const KeptPlace& kept, int from, int to, PassState& st) {
   const int split = kept.lentFrames;
   if (from < split) passFrames<input>(pass, kept.lent, 0, from, to < split ? to : split, st);
-  if (to > split) passFrames<input>(pass, KeptInput, split, from > split ? from : split, to, st);
+  if (to > split) passFrames<input>(pass, kept.rest, split, from > split ? from : split, to, st);
 }
 
 // The input filter alone over frames [from, to) of `input` (every other
@@ -194,8 +183,8 @@ void passKept(const Pass& pass, const KeptPlace& kept, int from, int to, PassSta
 // the frames run.
 int inputStates(const double* input, int from, int to, double& fast, double& slow, double* states,
                 unsigned char* kept, const double* meet) {
-  const long double one = State.unitPair[0];
-  const float cFast = State.inputCoeffs[0], cSlow = State.inputCoeffs[1];
+  const long double one = kConstants.unitPair[0];
+  const float cFast = kConstants.inputCoeffs[0], cSlow = kConstants.inputCoeffs[1];
   for (int n = from; n < to; ++n) {
     __builtin_prefetch(input + 2 * static_cast<size_t>(n) + 1024);
     const long double x = input[2 * static_cast<size_t>(n)];
@@ -213,61 +202,64 @@ int inputStates(const double* input, int from, int to, double& fast, double& slo
 }
 
 // The later passes' shared head from the first pass's end states: its line
-// input into HeadInput; its length, 0 if it does not meet MeetStates within
-// `limit` frames (which MeetStates must cover).
-int headFrom(const double* input, int limit, double endFast, double endSlow) {
-  return inputStates(input, 0, limit, endFast, endSlow, nullptr, HeadInput, MeetStates);
+// input into the head input; its length, 0 if it does not meet the meeting
+// states within `limit` frames (which they must cover).
+int headFrom(ReverbStore& store, const double* input, int limit, double endFast, double endSlow) {
+  return inputStates(input, 0, limit, endFast, endSlow, nullptr, store.headInput, store.meetStates);
 }
 
 }  // namespace
 
-void applyReverbFast() { reverbPassesFast(DryMix, WetMix, kSongFrames); }
+void applyReverbFast(SongRender& render, int frames) { reverbPassesFast(render, render.dry, render.wet, frames); }
 
-void reverbPassesFast(const double* dry, double* wet, int frames) {
-  reverbPassesFollowing(dry, isMono(dry, frames), wet, frames, nullptr);
+void reverbPassesFast(SongRender& render, const double* dry, double* wet, int frames) {
+  reverbPassesFollowing(render, dry, isMono(dry, frames), wet, frames, nullptr);
 }
 
-void setReverbKeptFrames(int frames) {
+void setReverbKeptFrames(SongRender& render, int frames) {
   frames -= frames % kSegmentFrames;
-  KeptLimit = frames < kHeadFrames ? kHeadFrames : frames;
+  render.reverbStore.keptLimit = frames < kHeadFrames ? kHeadFrames : frames;
 }
 
-int reverbReadBackFrames() { return ReadBackFrames; }
+int reverbReadBackFrames(const SongRender& render) { return render.reverbStore.readBackFrames; }
 
-void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames, const ReverbFollow* follow) {
+void reverbPassesFollowing(SongRender& render, const double* dry, bool mono, double* wet, int frames,
+                           const ReverbFollow* follow) {
+  ReverbStore& store = render.reverbStore;
+  double* const filterStates = render.state.filterStates;
   const ReverbPlan plan = planReverb();
-  const double startFast = State.filterStates[0], startSlow = State.filterStates[1];
-  PassState st{startFast, startSlow, State.filterStates[2], State.filterStates[3], 0};
+  const double startFast = filterStates[0], startSlow = filterStates[1];
+  PassState st{startFast, startSlow, filterStates[2], filterStates[3], 0};
   const int segments = frames > 0 ? (frames + kSegmentFrames - 1) / kSegmentFrames : 0;
   auto segmentEnd = [&](int k) { return k + 1 < segments ? (k + 1) * kSegmentFrames : frames; };
   auto report = [&](int pass, int done) {
     if (follow && follow->progress) follow->progress(pass, done, follow->context);
   };
 
-  // What the passes keep: as much as the lender and KeptInput hold, within
-  // KeptLimit; a shorter span ends on a segment boundary, where recomputing
+  // What the passes keep: as much as the lender and the store hold, within
+  // its limit; a shorter span ends on a segment boundary, where recomputing
   // from a checkpoint starts.
-  KeptPlace kept{nullptr, 0, 0};
+  KeptPlace kept{nullptr, 0, 0, store.keptInput};
   if (mono) {
     if (follow && follow->lent) {
       const size_t lent = follow->lentBytes / kReverbInputBytes;
       kept.lent = follow->lent;
       kept.lentFrames = lent < static_cast<size_t>(frames) ? static_cast<int>(lent) : frames;
     }
-    const long long room = static_cast<long long>(kept.lentFrames) + kKeptFrames;
+    const long long room = static_cast<long long>(kept.lentFrames) + store.keptFrames;
     long long span = frames < room ? frames : room;
-    if (span > KeptLimit) span = KeptLimit;
+    if (span > store.keptLimit) span = store.keptLimit;
     if (span < frames) span -= span % kSegmentFrames;
     kept.frames = static_cast<int>(span);
     if (kept.lentFrames > kept.frames) kept.lentFrames = kept.frames;
   }
-  ReadBackFrames = 0;
+  store.readBackFrames = 0;
   double endFast = 0.0, endSlow = 0.0;  // the first pass's last states
   int head = 0;
 
   for (int p = 0; p < kCombCount; ++p) {
     const int channel = p % 2;
-    const Pass pass{plan.lengths[p], channel, plan.gains[p], dry + (mono ? 0 : channel), wet};
+    const Pass pass{plan.lengths[p], channel, plan.gains[p], dry + (mono ? 0 : channel), wet, render.combLine};
     st.position = 0;
     if (p == 0) {
       // Segment by segment behind the dry mix as it is finished, keeping
@@ -275,8 +267,8 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
       for (int k = 0; k < segments; ++k) {
         const int from = k * kSegmentFrames, to = segmentEnd(k);
         if (follow && follow->awaitInput) follow->awaitInput(to, follow->context);
-        Checkpoints[2 * k] = st.inFast;
-        Checkpoints[2 * k + 1] = st.inSlow;
+        store.checkpoints[2 * k] = st.inFast;
+        store.checkpoints[2 * k + 1] = st.inSlow;
         const int keptTo = to < kept.frames ? to : kept.frames;
         if (from < keptTo) passKept<Input::Record>(pass, kept, from, keptTo, st);
         if (keptTo < to) passFrames<Input::Live>(pass, nullptr, 0, keptTo > from ? keptTo : from, to, st);
@@ -289,15 +281,15 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
         // passes' way in to them.
         const int limit = kept.frames < kHeadFrames ? kept.frames : kHeadFrames;
         double fast = startFast, slow = startSlow;
-        inputStates(dry, 0, limit, fast, slow, MeetStates, nullptr, nullptr);
-        head = headFrom(dry, limit, endFast, endSlow);
+        inputStates(dry, 0, limit, fast, slow, store.meetStates, nullptr, nullptr);
+        head = headFrom(store, dry, limit, endFast, endSlow);
       }
       continue;
     }
     if (head > 0 && sameBits(st.inFast, endFast) && sameBits(st.inSlow, endSlow)) {
       // The usual case: the shared head, the kept input, then segments
       // recomputed from their checkpoints.
-      passFrames<Input::Recorded>(pass, HeadInput, 0, 0, head, st);
+      passFrames<Input::Recorded>(pass, store.headInput, 0, 0, head, st);
       for (int k = 0; k < segments; ++k) {
         const int start = k * kSegmentFrames, to = segmentEnd(k);
         const int from = start > head ? start : head;
@@ -305,15 +297,15 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
         if (to <= kept.frames) {
           passKept<Input::Recorded>(pass, kept, from, to, st);
         } else {
-          st.inFast = Checkpoints[2 * k];
-          st.inSlow = Checkpoints[2 * k + 1];
+          st.inFast = store.checkpoints[2 * k];
+          st.inSlow = store.checkpoints[2 * k + 1];
           passFrames<Input::Live>(pass, nullptr, 0, from, to, st);
         }
         report(p, to);
       }
       st.inFast = endFast;
       st.inSlow = endSlow;
-      ReadBackFrames = kept.frames;
+      store.readBackFrames = kept.frames;
     } else {
       for (int k = 0; k < segments; ++k) {
         passFrames<Input::Live>(pass, nullptr, 0, k * kSegmentFrames, segmentEnd(k), st);
@@ -321,43 +313,46 @@ void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames
       }
     }
   }
-  State.filterStates[0] = st.inFast;
-  State.filterStates[1] = st.inSlow;
-  State.filterStates[2] = st.loopFast;
-  State.filterStates[3] = st.loopSlow;
+  filterStates[0] = st.inFast;
+  filterStates[1] = st.inSlow;
+  filterStates[2] = st.loopFast;
+  filterStates[3] = st.loopSlow;
 }
 
-int reverbInputStates(const double* dry, int frames, unsigned char* input) {
+int reverbInputStates(SongRender& render, const double* dry, int frames, unsigned char* input) {
   if (frames <= 0) return 0;
+  ReverbStore& store = render.reverbStore;
   const int limit = frames < kHeadFrames ? frames : kHeadFrames;
-  double fast = State.filterStates[0], slow = State.filterStates[1];
-  inputStates(dry, 0, limit, fast, slow, MeetStates, input, nullptr);
+  double fast = render.state.filterStates[0], slow = render.state.filterStates[1];
+  inputStates(dry, 0, limit, fast, slow, store.meetStates, input, nullptr);
   inputStates(dry, limit, frames, fast, slow, nullptr, input + kReverbInputBytes * static_cast<size_t>(limit), nullptr);
-  GivenEnd[0] = fast;
-  GivenEnd[1] = slow;
-  return headFrom(dry, limit, fast, slow);
+  store.givenEnd[0] = fast;
+  store.givenEnd[1] = slow;
+  return headFrom(store, dry, limit, fast, slow);
 }
 
-void reverbPassesGiven(const unsigned char* input, int headFrames, double* wet, int frames) {
+void reverbPassesGiven(SongRender& render, const unsigned char* input, int headFrames, double* wet, int frames) {
+  ReverbStore& store = render.reverbStore;
+  double* const filterStates = render.state.filterStates;
   const ReverbPlan plan = planReverb();
   unsigned char* given = const_cast<unsigned char*>(input);  // read only: Input::Recorded
-  PassState st{State.filterStates[0], State.filterStates[1], State.filterStates[2], State.filterStates[3], 0};
+  PassState st{filterStates[0], filterStates[1], filterStates[2], filterStates[3], 0};
   for (int p = 0; p < kCombCount; ++p) {
-    const Pass pass{plan.lengths[p], p % 2, plan.gains[p], nullptr, wet};
+    const Pass pass{plan.lengths[p], p % 2, plan.gains[p], nullptr, wet, render.combLine};
     st.position = 0;
     if (p == 0) {
       passFrames<Input::Recorded>(pass, given, 0, 0, frames, st);
     } else {
-      passFrames<Input::Recorded>(pass, HeadInput, 0, 0, headFrames, st);
+      passFrames<Input::Recorded>(pass, store.headInput, 0, 0, headFrames, st);
       passFrames<Input::Recorded>(pass, given, 0, headFrames, frames, st);
     }
   }
   if (frames > 0) {
-    State.filterStates[0] = GivenEnd[0];
-    State.filterStates[1] = GivenEnd[1];
+    filterStates[0] = store.givenEnd[0];
+    filterStates[1] = store.givenEnd[1];
   }
-  State.filterStates[2] = st.loopFast;
-  State.filterStates[3] = st.loopSlow;
+  filterStates[2] = st.loopFast;
+  filterStates[3] = st.loopSlow;
 }
 
 }  // namespace synth

@@ -1,47 +1,44 @@
 // sequencer.cpp: pre-renders an instrument's pitches and mixes its notes.
 //
-// Each lane restarts at frame 0 of DryMix and walks its events; every note is
+// Each lane restarts at frame 0 of the dry mix and walks its events; every note is
 // a copy of a pre-rendered pitch scaled by velocity*volume and shaped by a
 // linear attack and release, added to both channels.
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace synth {
 
-double NoteSlots[2 * kNoteSlotFrames];
-
 namespace {
-
-DecodedPalette CurrentPalette;  // the lane being played
 
 // Walks the current instrument's data: voice(pitch, slot) for each pitch in
 // slot order, then note(slot, startFrame, gain, envelopeFrames) for each note
-// in the order of mixing; advances all cursors.
+// in the order of mixing; advances all of `state`'s cursors.
 template <class Voice, class Note>
-void walkInstrument(Voice voice, Note note) {
-  const Instrument& in = *State.instrumentCursor;
-  PitchListReader pitches{State.pitchCursor};
+void walkInstrument(SynthState& state, Voice voice, Note note) {
+  const Instrument& in = *state.instrumentCursor;
+  DecodedPalette palette;  // the lane being played
+  PitchListReader pitches{state.pitchCursor};
   int pitch = 0;
   for (int slot = 0; pitches.next(pitch); ++slot) voice(pitch, slot);
-  State.pitchCursor = pitches.cursor;
+  state.pitchCursor = pitches.cursor;
 
   for (int lane = 0; lane < pitches.lanes; ++lane) {
-    State.mixCursor = 0;
-    readPalette(State.paletteCursor, CurrentPalette);
+    state.mixCursor = 0;
+    readPalette(state.paletteCursor, palette);
     for (;;) {
-      const int ticks = readDuration(State.timingCursor);
-      const int entry = *State.noteCursor++;
+      const int ticks = readDuration(state.timingCursor);
+      const int entry = *state.noteCursor++;
       if (entry >= 1) {
-        const PaletteEntry& e = CurrentPalette.entries[entry];
+        const PaletteEntry& e = palette.entries[entry];
         const double gain = static_cast<double>(e.velocity) * static_cast<double>(in.volume);
         const int envelopeFrames =
-            (CurrentPalette.fixedLength != 0 ? CurrentPalette.fixedLength : ticks) * kFramesPerTick;
-        note(e.slot, State.mixCursor, gain, envelopeFrames);
+            (palette.fixedLength != 0 ? palette.fixedLength : ticks) * kFramesPerTick;
+        note(e.slot, state.mixCursor, gain, envelopeFrames);
       }
-      State.mixCursor += ticks * kFramesPerTick;
+      state.mixCursor += ticks * kFramesPerTick;
       if (ticks == 0) break;  // the last event of the lane (its note has played)
     }
   }
-  ++State.instrumentCursor;
+  ++state.instrumentCursor;
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ void walkInstrument(Voice voice, Note note) {
 // ramps r and a, the clamp, sample*gain*envelope and the add into DryMix.
 void mixNote(const double* slot, int frames, double gain, int envelopeFrames, float releaseSlope,
              float attackSlope, double* mix) {
-  const double one = State.unitPair[0];
+  const double one = kConstants.unitPair[0];
   const double release = releaseSlope;
   const double attack = attackSlope;
   double r = one - static_cast<double>(envelopeFrames) * release;
@@ -70,27 +67,31 @@ void mixNote(const double* slot, int frames, double gain, int envelopeFrames, fl
   }
 }
 
-void renderInstrument() {
-  const Instrument& in = *State.instrumentCursor;
+void renderInstrument(SongRender& render) {
+  const Instrument& in = *render.state.instrumentCursor;
   const size_t slotDoubles = 2 * static_cast<size_t>(in.noteFrames);
-  walkInstrument([&](int pitch, int slot) { renderVoice(pitch, in, NoteSlots + slot * slotDoubles); },
-                 [&](int slot, int start, double gain, int envelopeFrames) {
-                   mixNote(NoteSlots + slot * slotDoubles, in.noteFrames, gain, envelopeFrames, in.releaseSlope,
-                           in.attackSlope, DryMix + 2 * static_cast<size_t>(start));
-                 });
+  double* slots = render.noteSlots;
+  walkInstrument(
+      render.state, [&](int pitch, int slot) { renderVoice(render, pitch, in, slots + slot * slotDoubles); },
+      [&](int slot, int start, double gain, int envelopeFrames) {
+        mixNote(slots + slot * slotDoubles, in.noteFrames, gain, envelopeFrames, in.releaseSlope, in.attackSlope,
+                render.dry + 2 * static_cast<size_t>(start));
+      });
 }
 
-void skipInstrument() {
-  walkInstrument([](int, int) {}, [](int, int, double, int) {});
+void skipInstrument(SynthState& state) {
+  walkInstrument(state, [](int, int) {}, [](int, int, double, int) {});
 }
 
-void planInstrument(InstrumentPlan& plan, int* pitches, int pitchRoom, PlannedNote* notes, int noteRoom) {
-  plan.instrument = State.instrumentCursor;
+void planInstrument(SynthState& state, InstrumentPlan& plan, int* pitches, int pitchRoom, PlannedNote* notes,
+                    int noteRoom) {
+  plan.instrument = state.instrumentCursor;
   plan.pitches = pitches;
   plan.notes = notes;
   plan.pitchCount = 0;
   plan.noteCount = 0;
   walkInstrument(
+      state,
       [&](int pitch, int) {
         if (plan.pitchCount < pitchRoom) pitches[plan.pitchCount] = pitch;
         ++plan.pitchCount;

@@ -1,30 +1,12 @@
-// song.cpp: the shared state, the song-length buffers and the order of work.
-#include <bit>
+// song.cpp: the render object's song and buffers, and the order of work.
 #include <cstring>
 
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace synth {
 
-int16_t OutputBuffer[kSongSamples];
-double DryMix[kSongSamples];
-double WetMix[kSongSamples];
-
 SynthState initialState(const SongData& song) {
   SynthState s{};
-  s.unitPair[0] = 1.0;
-  s.unitPair[1] = 1.0;
-  s.semitonesPerOctave = 12;
-  s.randomScale = std::bit_cast<float>(0x30000000u);     // 2^-31
-  s.clipLevel = 32767.0f;
-  s.baseStep = std::bit_cast<float>(0x3B18AE03u);        // 2*pi*16.3516/44100
-  s.feedbackStart = std::bit_cast<float>(0x3F66924Du);   // 0.90066987
-  s.feedbackGrowth = std::bit_cast<float>(0x3F800108u);  // 1.0000315
-  s.inputCoeffs[0] = 0.36f;
-  s.inputCoeffs[1] = 0.01f;
-  s.loopCoeffs[0] = 0.49f;
-  s.loopCoeffs[1] = 0.01f;
-  s.tapGain = 0.125f;
   s.instrumentCursor = song.instruments;
   s.pitchCursor = song.pitchLists;
   s.paletteCursor = song.palettes;
@@ -34,26 +16,20 @@ SynthState initialState(const SongData& song) {
   return s;
 }
 
-SynthState State;
-
-namespace {
-SongData LoadedSong;
+void SongRender::load(const SongData& song) {
+  song_ = song;
+  state = initialState(song);
 }
 
-void loadSong(const SongData& song) {
-  LoadedSong = song;
-  State = initialState(song);
-}
-
-void resetSynth(int frames) {
+void SongRender::reset(int frames) {
   const size_t samples = 2 * static_cast<size_t>(frames);
-  std::memset(OutputBuffer, 0, samples * sizeof OutputBuffer[0]);
-  std::memset(DryMix, 0, samples * sizeof DryMix[0]);
-  std::memset(WetMix, 0, samples * sizeof WetMix[0]);
-  std::memset(NoteSlots, 0, sizeof NoteSlots);
-  std::memset(CombLine, 0, sizeof CombLine);
-  std::memset(PartialTable, 0, sizeof PartialTable);
-  State = initialState(LoadedSong);
+  std::memset(output, 0, samples * sizeof output[0]);
+  std::memset(dry, 0, samples * sizeof dry[0]);
+  std::memset(wet, 0, samples * sizeof wet[0]);
+  std::memset(noteSlots, 0, sizeof noteSlots);
+  std::memset(combLine, 0, sizeof combLine);
+  std::memset(partials, 0, sizeof partials);
+  state = initialState(song_);
 }
 
 void setFpuDefaultState() {
@@ -67,7 +43,7 @@ void setFpuDefaultState() {
 }
 
 int16_t convertSample(double v) {
-  const double clip = State.clipLevel;
+  const double clip = kConstants.clipLevel;
   if (v >= clip) v = clip;
   if (v <= -clip) v = -clip;
   if (v != v) return 0;  // NaN (no song produces one) stores silence
@@ -77,21 +53,18 @@ int16_t convertSample(double v) {
   return static_cast<int16_t>((v + shift) - shift);
 }
 
-// The sum DryMix + WetMix is formed in double precision.
-void convertOutput() {
-  for (int i = 0; i < kSongSamples; ++i) OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]);
+// The sum dry + wet is formed in double precision.
+void convertOutput(SongRender& render, int frames) {
+  for (size_t i = 0; i < 2 * static_cast<size_t>(frames); ++i)
+    render.output[i] = convertSample(render.dry[i] + render.wet[i]);
 }
 
-void renderSong() { renderSongFrames(kSongFrames, -1); }
-
-void renderSongInOrder() {
+void renderSongInOrder(SongRender& render, int frames) {
   setFpuDefaultState();
-  for (int i = 0; i < kReverbInstruments; ++i) renderInstrument();
-  applyReverb();  // hears instruments 0-5 only
-  for (int i = kReverbInstruments; i < kInstrumentCount; ++i) renderInstrument();
-  convertOutput();
+  for (int i = 0; i < kReverbInstruments && i < render.song().instrumentCount; ++i) renderInstrument(render);
+  applyReverb(render, frames);  // hears instruments 0-5 only
+  for (int i = kReverbInstruments; i < render.song().instrumentCount; ++i) renderInstrument(render);
+  convertOutput(render, frames);
 }
-
-void renderSongStem(int stem) { renderSongFrames(kSongFrames, stem); }
 
 }  // namespace synth

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace synth {
 
@@ -60,35 +60,39 @@ std::string instrumentBreach(int k, const InstrumentPlan& plan, int frames) {
 
 }  // namespace
 
-std::string songLimitExceeded(const SongData& song, int frames) {
+std::string songLimitExceeded(SongRender& render, const SongData& song, int frames) {
+  // The storage the render's owner gave it.
+  if (frames < 0 || frames > render.frameCapacity())
+    return grouped(frames) + " frames; the render holds " + grouped(render.frameCapacity());
+  const int count = song.instrumentCount;
+  if (count < 0 || count > render.instrumentCapacity())
+    return grouped(count) + " instruments; the render holds " + grouped(render.instrumentCapacity());
   // Every instrument's plan, whole: counted first, then stored.
-  const SynthState saved = State;
-  State = initialState(song);
-  InstrumentPlan plans[kInstrumentCount];
-  std::vector<int> pitches[kInstrumentCount];
-  std::vector<PlannedNote> notes[kInstrumentCount];
+  SynthState state = initialState(song);
+  std::vector<InstrumentPlan> plans(count);
+  std::vector<std::vector<int>> pitches(count);
+  std::vector<std::vector<PlannedNote>> notes(count);
   long long pitchCount = 0, noteCount = 0;
-  for (int k = 0; k < kInstrumentCount; ++k) {
-    const SynthState before = State;
-    planInstrument(plans[k], nullptr, 0, nullptr, 0);
+  for (int k = 0; k < count; ++k) {
+    const SynthState before = state;
+    planInstrument(state, plans[k], nullptr, 0, nullptr, 0);
     pitches[k].resize(plans[k].pitchCount);
     notes[k].resize(plans[k].noteCount);
-    State = before;
-    planInstrument(plans[k], pitches[k].data(), plans[k].pitchCount, notes[k].data(), plans[k].noteCount);
+    state = before;
+    planInstrument(state, plans[k], pitches[k].data(), plans[k].pitchCount, notes[k].data(), plans[k].noteCount);
     pitchCount += plans[k].pitchCount;
     noteCount += plans[k].noteCount;
   }
-  State = saved;
 
   if (pitchCount > kMaxSongPitches) return grouped(pitchCount) + " pitches; the render holds " + grouped(kMaxSongPitches);
   if (noteCount > kMaxSongNotes) return grouped(noteCount) + " notes; the render holds " + grouped(kMaxSongNotes);
-  for (int k = 0; k < kInstrumentCount; ++k) {
+  for (int k = 0; k < count; ++k) {
     const std::string breach = instrumentBreach(k, plans[k], frames);
     if (!breach.empty()) return breach;
   }
   // The envelope ramps, counted by the render's own planning (which the
   // checks above make safe to run).
-  const SongPlanSize size = songPlanSize(song);
+  const SongPlanSize size = songPlanSize(render, song);
   if (size.ramps > kMaxSongRamps)
     return grouped(size.ramps) + " envelope ramps (instrument and length); the render holds " + grouped(kMaxSongRamps);
   if (size.rampDoubles > kMaxRampDoubles)

@@ -1,23 +1,23 @@
-// song_render.cpp: renderSong on several threads, with the bits of the order
+// song_render.cpp: SongRender::render on several threads, with the bits of the order
 // of work in synth.h.
 //
 // The work is a list of steps, each a set of tasks any thread may take; a
 // step starts when the ones before it are done, except that the notes of a
 // chunk start once the voices they sound are done (voices render by the
 // first chunk they sound in, after any that alone take much of the group):
-//   voices of a group of instruments 0-5    one task per pitch, into NoteSlots
+//   voices of a group of instruments 0-5    one task per pitch, into the note slots
 //   notes of that group                     one task per chunk of frames
 //   voices of a group of instruments 6-13
 //   notes of that group                     (the first group copies the left
 //                                            channel to the right first)
 //   conversion                              one task per chunk, behind the last pass
-// A group is as many consecutive instruments as NoteSlots holds at once, one
+// A group is as many consecutive instruments as the note slots hold at once, one
 // double per frame (all of 0-5 form one group, 6-13 two). The calling thread
 // takes voice tasks, then runs the reverb, whose first pass waits for (and
 // helps with) the chunks it is about to hear; it then helps with whatever is
 // left. The other threads take tasks in order; when none can start they wait
 // for the last pass to convert behind it. The passes keep the first pass's
-// line input of the first 40 % of the frames in OutputBuffer, which the
+// line input of the first 40 % of the frames in the output buffer, which the
 // conversion overwrites only behind the last pass.
 //
 // Bits: a voice is the same whichever thread renders it; a chunk adds the
@@ -28,172 +28,30 @@
 #include <algorithm>
 #include <atomic>
 
-#include "synth/synth.h"
-#include "synth/threads.h"
-#include "synth/voice_fast.h"
+#include "synth/song_render.h"
 
 namespace synth {
 
+using namespace songrender;
+
 namespace {
 
-constexpr int kChunkFrames = 32 * kFramesPerTick;  // 60480 frames, 1.4 s
-constexpr size_t kOutputFrameBytes = 2 * sizeof(OutputBuffer[0]);
-constexpr int kSlotCapacity = 2 * kNoteSlotFrames;  // NoteSlots as one double per frame
-constexpr int kMaxChunks = (kSongFrames + kChunkFrames - 1) / kChunkFrames;
-// A group per instrument at most: a voices and a notes step each, and the conversion.
-constexpr int kMaxSteps = 2 * kInstrumentCount + 1;
+long long voiceCost(const Voice& v);
+bool voiceBefore(const Voice& a, const Voice& b, long long big);
+template <bool both>
+void mixSlice(const Note& note, int t0, int t1, double* mix, int channel, double one);
 
-// The envelope ramps (r, a) of one instrument and envelope length at every
-// tick of a note: states[2j], states[2j + 1] at frame 1890 j.
-struct Ramp {
-  const Instrument* instrument;
-  int envelopeFrames;
-  double* states;
-};
+}  // namespace
 
-struct Note {
-  const double* slot;
-  const Instrument* instrument;
-  int start;
-  double gain;
-  const Ramp* ramp;
-};
-
-struct Voice {
-  const Instrument* instrument;
-  int pitch;
-  double* out;
-  int firstChunk;  // the first chunk a note of it sounds in
-};
-
-// Consecutive instruments whose voices share NoteSlots: spans of Voices and Notes.
-struct Group {
-  int first, end;  // [first, end) instruments
-  Voice* voices;
-  int voiceCount;
-  Note* notes;
-  int noteCount;
-};
-
-enum class StepKind { Voices, Notes, Convert };
-
-struct Step {
-  StepKind kind;
-  const Group* group;
-  int channel;  // Notes: 0 left, 1 right
-  bool both;    // Notes: into both channels (the literal reverb hears channel 1 too)
-  bool copy;    // Notes: copy the left channel to the right first
-  bool clear;   // Notes: write zeros over DryMix and WetMix first (the first notes step)
-  int count;    // tasks
-  std::atomic<int> next{0}, done{0};
-  std::atomic<bool> chunkDone[kMaxChunks];       // Notes: per chunk
-  std::atomic<bool> voiceDone[kMaxSongPitches];  // Voices: per voice
-};
-
-// The song render: its settings, the plan of the score and the task lists
-// (sized by the limits in synth.h, rebuilt by each render), its progress, and
-// the worker threads it starts and joins.
-class Render {
- public:
-  void setThreads(int threads) { threadSetting_ = threads; }
-  int threads() const {
-    const int n = threadSetting_ > 0 ? threadSetting_ : defaultWorkerCount();
-    return std::clamp(n, 1, kMaxSongThreads);
-  }
-  void setObserver(SongObserver observer, void* context) {
-    observer_ = observer;
-    observerContext_ = context;
-  }
-  // What a render of the song at State's cursors needs of the limits (State
-  // is left as it was).
-  SongPlanSize planSize();
-
-  // Plans the render of the first `frames` frames with `stem` alone (or all)
-  // on `threads` threads.
-  void prepare(int frames, int stem, int threads);
-  // The render on the calling thread and threads - 1 workers it starts and
-  // joins.
-  void run();
-  // The render in the background: every thread started here, the one that
-  // leads it too (or, with none to spare, the whole render here); finished()
-  // once the song is done; join() waits for them all. Start and join on the
-  // same thread.
-  void start();
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
-  void join();
-
- private:
-  static void workerEntry(void* argument);
-  void startWorker(int thread);
-  void lead();
-  void work(int thread);
-  bool runOne(int limit, int& cursor, int thread);
-  void runTask(Step& step, int task, int thread);
-  bool stepMayStart(int index) const;
-  static int readyChunks(const Step& voices);
-  void awaitInput(int frames);
-  void reverb();
-  void addStep(StepKind kind, const Group* group, int channel, bool both, bool copy);
-  void planScore(int stem);
-  const Ramp* rampFor(const Instrument* in, int envelopeFrames);
-  void buildGroups(int chunks);
-  void observe(SongPhase phase, float fraction) const {
-    if (observer_) observer_(phase, fraction, observerContext_);
-  }
-  int chunkEnd(int chunk) const { return std::min(frames_, (chunk + 1) * kChunkFrames); }
-
-  struct WorkerArgument {
-    Render* render;
-    int thread;
-  };
-
-  int frames_ = 0, stem_ = -1, threads_ = 1;
-  KernelLevel level_ = KernelLevel::Reference;
-  bool reference_ = false;   // literal kernels: the reverb hears DryMix as it stands, in full
-  bool withReverb_ = false;  // some instrument of 0-5 sounds
-  int chunks_ = 0;
-  int firstDryStep_ = 0;   // the first step after the reverb's input is complete
-  int inputStep_ = 0;      // the notes step the first pass follows
-  int voicesBefore_ = 0;   // voice tasks before the reverb
-  int mainCursor_ = 0;
-  int heardChunks_ = 0;    // chunks the first pass knows to be done
-  std::atomic<int> reverbPass_{0};      // the pass under way (kCombCount when done)
-  std::atomic<int> lastPassFrames_{0};  // frames of the last pass done
-  std::atomic<bool> finished_{true};
-  WorkerArgument arguments_[kMaxSongThreads];
-  WorkerThread* workers_[kMaxSongThreads];
-  int workerCount_ = 0;
-
-  int threadSetting_ = 0;
-  SongObserver observer_ = nullptr;
-  void* observerContext_ = nullptr;
-  VoiceScratch scratch_[kMaxSongThreads];
-  InstrumentPlan plans_[kInstrumentCount];
-  int planPitches_[kMaxSongPitches];
-  PlannedNote planNotes_[kMaxSongNotes];
-  Ramp ramps_[kMaxSongRamps];
-  double rampStates_[kMaxRampDoubles];
-  int rampCount_ = 0, rampDoublesUsed_ = 0;
-  Voice voices_[kMaxSongPitches];
-  Note notes_[kMaxSongNotes];
-  Group groups_[kInstrumentCount];
-  int groupCount_ = 0;
-  Step steps_[kMaxSteps];
-  int stepCount_ = 0;
-  SongPlanSize needs_;  // of the last plan, beyond the limits too
-};
-
-
-
-// Plans every instrument from State's cursors into plans_; with a stem, the
-// other instruments plan empty.
-void Render::planScore(int stem) {
+// Plans every instrument from the cursors into plans_ (moving them past the
+// score); with a stem, the other instruments plan empty.
+void SongRender::planScore(SynthState& cursors, int stem) {
   needs_ = {};
   int pitches = 0, notes = 0;
-  for (int k = 0; k < kInstrumentCount; ++k) {
+  for (int k = 0; k < instruments_; ++k) {
     InstrumentPlan& plan = plans_[k];
     const int pitchRoom = kMaxSongPitches - pitches, noteRoom = kMaxSongNotes - notes;
-    planInstrument(plan, planPitches_ + pitches, pitchRoom, planNotes_ + notes, noteRoom);
+    planInstrument(cursors, plan, planPitches_ + pitches, pitchRoom, planNotes_ + notes, noteRoom);
     needs_.pitches += plan.pitchCount;
     needs_.notes += plan.noteCount;
     plan.pitchCount = std::min(plan.pitchCount, pitchRoom);
@@ -206,7 +64,7 @@ void Render::planScore(int stem) {
 
 // The ramps of (instrument, envelope length), made on first use: the literal
 // sums r += release, a += attack, kept at every tick. nullptr beyond the limits.
-const Ramp* Render::rampFor(const Instrument* in, int envelopeFrames) {
+const Ramp* SongRender::rampFor(const Instrument* in, int envelopeFrames) {
   for (int r = 0; r < rampCount_; ++r)
     if (ramps_[r].instrument == in && ramps_[r].envelopeFrames == envelopeFrames) return &ramps_[r];
   const int doubles = 2 * (in->noteFrames / kFramesPerTick + 1);
@@ -217,7 +75,7 @@ const Ramp* Render::rampFor(const Instrument* in, int envelopeFrames) {
   ramp = {in, envelopeFrames, rampStates_ + rampDoublesUsed_};
   rampDoublesUsed_ += doubles;
   const double release = in->releaseSlope, attack = in->attackSlope;
-  double r = State.unitPair[0] - static_cast<double>(envelopeFrames) * release, a = 0.0;
+  double r = kConstants.unitPair[0] - static_cast<double>(envelopeFrames) * release, a = 0.0;
   for (int t = 0; t <= in->noteFrames; ++t) {
     if (t % kFramesPerTick == 0) {
       ramp.states[2 * (t / kFramesPerTick)] = r;
@@ -228,6 +86,8 @@ const Ramp* Render::rampFor(const Instrument* in, int envelopeFrames) {
   }
   return &ramp;
 }
+
+namespace {
 
 long long voiceCost(const Voice& v) {
   return static_cast<long long>(v.instrument->layerCount) * v.instrument->partialsPerLayer * v.instrument->noteFrames;
@@ -245,28 +105,32 @@ bool voiceBefore(const Voice& a, const Voice& b, long long big) {
   return ca > cb;
 }
 
-// Groups: consecutive instruments whose voices fit NoteSlots together, never
+}  // namespace
+
+// Groups: consecutive instruments whose voices fit the note slots together, never
 // mixing the two sides of the reverb; their voices and notes. A voice none
 // of whose notes starts within the first `chunks` chunks is never mixed and
 // is left out.
-void Render::buildGroups(int chunks) {
+void SongRender::buildGroups(int chunks) {
   groupCount_ = 0;
   rampCount_ = 0;
   rampDoublesUsed_ = 0;
   for (int side = 0; side < 2; ++side) {
-    const int first = side == 0 ? 0 : kReverbInstruments, end = side == 0 ? kReverbInstruments : kInstrumentCount;
+    const int count = instruments_;
+    const int first = side == 0 ? 0 : std::min(kReverbInstruments, count);
+    const int end = side == 0 ? std::min(kReverbInstruments, count) : count;
     int groupStart = first;
     size_t used = 0;
     for (int k = first; k < end; ++k) {
       const size_t need = static_cast<size_t>(plans_[k].pitchCount) * static_cast<size_t>(plans_[k].instrument->noteFrames);
       if (used + need > kSlotCapacity && k > groupStart) {
-        groups_[groupCount_++] = {groupStart, k, nullptr, 0, nullptr, 0};
+        groups_[groupCount_++] = {groupStart, k, side == 1, nullptr, 0, nullptr, 0};
         groupStart = k;
         used = 0;
       }
       used += need;
     }
-    groups_[groupCount_++] = {groupStart, end, nullptr, 0, nullptr, 0};
+    groups_[groupCount_++] = {groupStart, end, side == 1, nullptr, 0, nullptr, 0};
   }
   int voices = 0, notes = 0;
   for (int g = 0; g < groupCount_; ++g) {
@@ -279,14 +143,14 @@ void Render::buildGroups(int chunks) {
       const Instrument* in = plan.instrument;
       Voice* instrumentVoices = group.voices + group.voiceCount;
       for (int slot = 0; slot < plan.pitchCount; ++slot)
-        group.voices[group.voiceCount++] = {in, plan.pitches[slot], NoteSlots + offset + static_cast<size_t>(slot) * in->noteFrames,
-                                            kMaxChunks};
+        group.voices[group.voiceCount++] = {in, plan.pitches[slot], noteSlots + offset + static_cast<size_t>(slot) * in->noteFrames,
+                                            kNoChunk};
       for (int n = 0; n < plan.noteCount; ++n) {
         const PlannedNote& p = plan.notes[n];
         int& firstChunk = instrumentVoices[p.slot].firstChunk;
         firstChunk = std::min(firstChunk, p.start / kChunkFrames);
         if (const Ramp* ramp = rampFor(in, p.envelopeFrames))
-          group.notes[group.noteCount++] = {NoteSlots + offset + p.slot * static_cast<size_t>(in->noteFrames), in,
+          group.notes[group.noteCount++] = {noteSlots + offset + p.slot * static_cast<size_t>(in->noteFrames), in,
                                             p.start, p.gain, ramp};
       }
       offset += static_cast<size_t>(plan.pitchCount) * static_cast<size_t>(in->noteFrames);
@@ -320,6 +184,8 @@ void Render::buildGroups(int chunks) {
 // every frame, and where either stays at or below zero it is zero. Those
 // ticks (most of a note: the hold and the silent tail) skip the ramps' serial
 // sums; the others run them. t0 is a whole number of ticks.
+namespace {
+
 template <bool both>
 void mixSlice(const Note& note, int t0, int t1, double* mix, int channel, double one) {
   const double release = note.instrument->releaseSlope, attack = note.instrument->attackSlope;
@@ -358,43 +224,52 @@ void mixSlice(const Note& note, int t0, int t1, double* mix, int channel, double
 }
 
 // The notes of one chunk, `channel` (and with `both` the other too) of
-// DryMix: mixNote's arithmetic on the slice of each note inside the chunk.
-void mixChunk(const Group& group, int from, int to, int channel, bool both, bool copy, bool clear) {
+// the dry mix: mixNote's arithmetic on the slice of each note inside the chunk.
+}  // namespace
+
+void SongRender::mixChunk(const Group& group, int from, int to, int channel, bool both, bool copy, bool clear) {
   if (clear) {
     // The mixes are zero before a render; storing the zeros makes this
     // thread's first touch of each page a write. A first touch that reads
     // maps the shared zero page, and the write after it swaps the page and
     // interrupts every other thread of the render to flush its stale
-    // translation, which stalls the reverb's chain on its own writes to WetMix.
-    std::fill(DryMix + 2 * static_cast<size_t>(from), DryMix + 2 * static_cast<size_t>(to), 0.0);
-    std::fill(WetMix + 2 * static_cast<size_t>(from), WetMix + 2 * static_cast<size_t>(to), 0.0);
+    // translation, which stalls the reverb's chain on its own writes to the wet mix.
+    std::fill(dry + 2 * static_cast<size_t>(from), dry + 2 * static_cast<size_t>(to), 0.0);
+    std::fill(wet + 2 * static_cast<size_t>(from), wet + 2 * static_cast<size_t>(to), 0.0);
   }
   if (copy)
-    for (int n = from; n < to; ++n) DryMix[2 * static_cast<size_t>(n) + 1] = DryMix[2 * static_cast<size_t>(n)];
-  const double one = State.unitPair[0];
+    for (int n = from; n < to; ++n) dry[2 * static_cast<size_t>(n) + 1] = dry[2 * static_cast<size_t>(n)];
+  const double one = kConstants.unitPair[0];
   for (int k = 0; k < group.noteCount; ++k) {
     const Note& note = group.notes[k];
     const int frames = note.instrument->noteFrames;
     if (note.start >= to || note.start + frames <= from) continue;
     const int t0 = std::max(0, from - note.start), t1 = std::min(frames, to - note.start);
-    double* mix = DryMix + 2 * static_cast<size_t>(note.start) + channel;
+    double* mix = dry + 2 * static_cast<size_t>(note.start) + channel;
     if (both) mixSlice<true>(note, t0, t1, mix, channel, one);
     else mixSlice<false>(note, t0, t1, mix, channel, one);
   }
 }
 
-SongPlanSize Render::planSize() {
-  const SynthState saved = State;
-  planScore(-1);
-  buildGroups(kMaxChunks);
-  State = saved;
+SongPlanSize SongRender::planSize(const SongData& song) {
+  SynthState cursors = initialState(song);
+  instruments_ = std::min(song.instrumentCount, storage_.instruments);
+  planScore(cursors, -1);
+  buildGroups(kNoChunk);
   return needs_;
 }
 
-Render TheRender;
+int SongRender::threads() const {
+  const int n = threadSetting_ > 0 ? threadSetting_ : defaultWorkerCount();
+  return std::clamp(n, 1, kMaxSongThreads);
+}
 
-void Render::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
-  Step& step = steps_[stepCount_++];
+int SongRender::chunkEnd(int chunk) const { return std::min(frames_, (chunk + 1) * kChunkFrames); }
+
+void SongRender::addStep(StepKind kind, const Group* group, int channel, bool both, bool copy) {
+  Step& step = steps_[stepCount_];
+  step.chunkDone = storage_.chunkFlags + static_cast<size_t>(stepCount_) * songrender::chunksFor(storage_.frames);
+  ++stepCount_;
   step.clear = false;
   step.kind = kind;
   step.group = group;
@@ -411,14 +286,14 @@ void Render::addStep(StepKind kind, const Group* group, int channel, bool both, 
 
 // The chunks whose notes may be mixed: those before the first chunk of
 // every voice of the step not yet done.
-int Render::readyChunks(const Step& voices) {
-  int ready = kMaxChunks;
+int SongRender::readyChunks(const Step& voices) {
+  int ready = kNoChunk;
   for (int v = 0; v < voices.count; ++v)
     if (!voices.voiceDone[v].load(std::memory_order_acquire)) ready = std::min(ready, voices.group->voices[v].firstChunk);
   return ready;
 }
 
-void Render::prepare(int frames, int stem, int threads) {
+void SongRender::prepare(int frames, int stem, int threads) {
   frames_ = frames;
   stem_ = stem;
   threads_ = threads;
@@ -431,13 +306,14 @@ void Render::prepare(int frames, int stem, int threads) {
   lastPassFrames_.store(0, std::memory_order_relaxed);
 
   // The whole score, read once, in instrument order.
-  planScore(stem_);
+  instruments_ = std::min(song_.instrumentCount, storage_.instruments);
+  planScore(state, stem_);
   buildGroups(chunks_);
 
   stepCount_ = 0;
   bool copied = false;
   for (int g = 0; g < groupCount_; ++g) {
-    const bool dry = groups_[g].first >= kReverbInstruments;
+    const bool dry = groups_[g].dry;
     if (dry && !copied) firstDryStep_ = stepCount_;
     addStep(StepKind::Voices, &groups_[g], 0, false, false);
     if (!dry) voicesBefore_ += groups_[g].voiceCount;
@@ -449,7 +325,7 @@ void Render::prepare(int frames, int stem, int threads) {
   addStep(StepKind::Convert, nullptr, 0, false, false);
 }
 
-bool Render::stepMayStart(int index) const {
+bool SongRender::stepMayStart(int index) const {
   // Every step before must be done; a notes step follows its voices chunk
   // by chunk (runOne).
   const int last = steps_[index].kind == StepKind::Notes ? index - 1 : index;
@@ -464,7 +340,7 @@ bool Render::stepMayStart(int index) const {
 }
 
 // Takes and runs one task of steps [cursor, limit); false if none may start now.
-bool Render::runOne(int limit, int& cursor, int thread) {
+bool SongRender::runOne(int limit, int& cursor, int thread) {
   while (cursor < limit) {
     Step& step = steps_[cursor];
     if (step.next.load(std::memory_order_relaxed) >= step.count) {
@@ -492,7 +368,7 @@ bool Render::runOne(int limit, int& cursor, int thread) {
   return false;
 }
 
-void Render::runTask(Step& step, int task, int thread) {
+void SongRender::runTask(Step& step, int task, int thread) {
   switch (step.kind) {
     case StepKind::Voices: {
       const Voice& v = step.group->voices[task];
@@ -507,14 +383,14 @@ void Render::runTask(Step& step, int task, int thread) {
     case StepKind::Convert: {
       const int from = task * kChunkFrames, to = chunkEnd(task);
       // The last pass reads its line input from these bytes, and the left
-      // channel of DryMix where it recomputes its input: it must be past them.
+      // channel of the dry mix where it recomputes its input: it must be past them.
       while (lastPassFrames_.load(std::memory_order_acquire) < to) relaxThread();
       for (int n = from; n < to; ++n) {
         const size_t i = 2 * static_cast<size_t>(n);
-        const double dry = DryMix[i + 1];  // both channels' dry value: the right channel is complete
-        OutputBuffer[i] = convertSample(dry + WetMix[i]);
-        OutputBuffer[i + 1] = convertSample(dry + WetMix[i + 1]);
-        DryMix[i] = dry;
+        const double both = dry[i + 1];  // both channels' dry value: the right channel is complete
+        output[i] = convertSample(both + wet[i]);
+        output[i + 1] = convertSample(both + wet[i + 1]);
+        dry[i] = both;
       }
       break;
     }
@@ -522,13 +398,13 @@ void Render::runTask(Step& step, int task, int thread) {
   step.done.fetch_add(1, std::memory_order_release);
 }
 
-void Render::workerEntry(void* argument) {
+void SongRender::workerEntry(void* argument) {
   const WorkerArgument* a = static_cast<const WorkerArgument*>(argument);
   if (a->thread == 0) a->render->lead();
   else a->render->work(a->thread);
 }
 
-void Render::work(int thread) {
+void SongRender::work(int thread) {
   setFpuDefaultState();
   int cursor = 0;
   for (;;) {
@@ -542,7 +418,7 @@ void Render::work(int thread) {
 
 // The first pass is about to hear frames [0, frames): helps with the steps
 // before it until their chunks are done.
-void Render::awaitInput(int frames) {
+void SongRender::awaitInput(int frames) {
   const Step& input = steps_[inputStep_];
   const int needed = (frames + kChunkFrames - 1) / kChunkFrames;
   while (heardChunks_ < needed) {
@@ -554,24 +430,24 @@ void Render::awaitInput(int frames) {
   }
 }
 
-void Render::reverb() {
+void SongRender::reverb() {
   observe(SongPhase::Reverb, 0.0f);
   if (!withReverb_) {
-    // A dry stem leaves DryMix silent before instrument 6, and a silent
-    // input leaves WetMix at 0 (states and line stay 0): no passes.
+    // A dry stem leaves the dry mix silent before instrument 6, and a silent
+    // input leaves the wet mix at 0 (states and line stay 0): no passes.
   } else if (reference_) {
     awaitInput(frames_);
     const ReverbPlan plan = planReverb();
     for (int pass = 0; pass < kCombCount; ++pass) {
       reverbPass_.store(pass, std::memory_order_release);
-      combPass(plan.lengths[pass], pass % 2, plan.gains[pass], DryMix, WetMix, frames_);
+      combPass(*this, plan.lengths[pass], pass % 2, plan.gains[pass], dry, wet, frames_);
       observe(SongPhase::Reverb, static_cast<float>(pass + 1) / kCombCount);
     }
   } else {
     struct Hooks {
-      static void await(int frames, void* context) { static_cast<Render*>(context)->awaitInput(frames); }
+      static void await(int frames, void* context) { static_cast<SongRender*>(context)->awaitInput(frames); }
       static void progress(int pass, int frames, void* context) {
-        Render* r = static_cast<Render*>(context);
+        SongRender* r = static_cast<SongRender*>(context);
         if (pass != r->reverbPass_.load(std::memory_order_relaxed)) {
           r->reverbPass_.store(pass, std::memory_order_release);
           r->observe(SongPhase::Reverb, static_cast<float>(pass) / kCombCount);
@@ -579,45 +455,49 @@ void Render::reverb() {
         if (pass == kCombCount - 1) r->lastPassFrames_.store(frames, std::memory_order_release);
       }
     };
-    // The conversion writes OutputBuffer's bytes of frames [0, frames_)
+    // The conversion writes the output buffer's bytes of frames [0, frames_)
     // behind the last pass: byte b once the pass is past frame
     // b / kOutputFrameBytes, so past frame b / kReverbInputBytes, as the
     // passes' use of the bytes requires.
     static_assert(kOutputFrameBytes < kReverbInputBytes, "the conversion would overtake the kept input");
-    const ReverbFollow follow{&Hooks::await, &Hooks::progress, this, reinterpret_cast<unsigned char*>(OutputBuffer),
+    const ReverbFollow follow{&Hooks::await, &Hooks::progress, this, reinterpret_cast<unsigned char*>(output),
                               kOutputFrameBytes * static_cast<size_t>(frames_)};
-    reverbPassesFollowing(DryMix, true, WetMix, frames_, &follow);
+    reverbPassesFollowing(*this, dry, true, wet, frames_, &follow);
   }
   reverbPass_.store(kCombCount, std::memory_order_release);
   lastPassFrames_.store(frames_, std::memory_order_release);
   observe(SongPhase::Reverb, 1.0f);
 }
 
-void Render::startWorker(int thread) {
+void SongRender::startWorker(int thread) {
   arguments_[thread] = {this, thread};
-  if (WorkerThread* w = startWorkerThread(&Render::workerEntry, &arguments_[thread])) workers_[workerCount_++] = w;
+  if (WorkerThread* w = startWorkerThread(&SongRender::workerEntry, &arguments_[thread])) workers_[workerCount_++] = w;
   else if (thread == 0) lead();  // no thread to lead it: the rest of the render here
 }
 
-void Render::join() {
+void SongRender::finish() {
   for (int w = 0; w < workerCount_; ++w) joinWorkerThread(workers_[w]);
   workerCount_ = 0;
 }
 
-void Render::run() {
+void SongRender::render(int frames, int stem) {
+  setFpuDefaultState();
+  prepare(frames, stem, threads());
   finished_.store(false, std::memory_order_relaxed);
   for (int t = 1; t < threads_; ++t) startWorker(t);
   lead();
-  join();
+  finish();
 }
 
-void Render::start() {
+void SongRender::start(int frames, int stem) {
+  setFpuDefaultState();
+  prepare(frames, stem, threads());
   finished_.store(false, std::memory_order_relaxed);
   for (int t = 1; t < threads_; ++t) startWorker(t);
   startWorker(0);
 }
 
-void Render::lead() {
+void SongRender::lead() {
   setFpuDefaultState();
   // The voices of instruments 0-5, then the reverb, which helps with the rest
   // of its input as it needs it.
@@ -651,42 +531,12 @@ void Render::lead() {
   finished_.store(true, std::memory_order_release);
 }
 
-}  // namespace
-
-void setSongThreads(int threads) { TheRender.setThreads(threads); }
-
-int songThreads() { return TheRender.threads(); }
-
 float songRenderShare(SongPhase phase, float fraction) {
   constexpr float kPhaseStart[] = {0.0f, 0.05f, 0.97f, 1.0f};
   const int p = static_cast<int>(phase);
   return p < 3 ? kPhaseStart[p] + fraction * (kPhaseStart[p + 1] - kPhaseStart[p]) : 1.0f;
 }
 
-void setSongObserver(SongObserver observer, void* context) { TheRender.setObserver(observer, context); }
-
-SongPlanSize songPlanSize(const SongData& song) {
-  const SynthState saved = State;
-  State = initialState(song);
-  const SongPlanSize size = TheRender.planSize();
-  State = saved;
-  return size;
-}
-
-void renderSongFrames(int frames, int stem) {
-  setFpuDefaultState();
-  TheRender.prepare(frames, stem, TheRender.threads());
-  TheRender.run();
-}
-
-void startSongRender(int frames, int stem) {
-  setFpuDefaultState();
-  TheRender.prepare(frames, stem, TheRender.threads());
-  TheRender.start();
-}
-
-bool songRenderFinished() { return TheRender.finished(); }
-
-void finishSongRender() { TheRender.join(); }
+SongPlanSize songPlanSize(SongRender& render, const SongData& song) { return render.planSize(song); }
 
 }  // namespace synth

@@ -9,9 +9,10 @@
 //   partial one damped complex oscillator of a voice
 //   lane    one walk through an instrument's events, starting at frame 0
 //
-// Order of work (renderSong): instruments 0-5 into DryMix, the 64-line comb
-// reverb from DryMix into WetMix, instruments 6-13 into DryMix (they stay dry),
-// then DryMix + WetMix clamped and rounded into OutputBuffer.
+// Order of work (SongRender::render): instruments 0-5 into the dry mix, the
+// 64-line comb reverb from the dry mix into the wet mix, instruments 6-13 into
+// the dry mix (they stay dry), then dry + wet clamped and rounded into the
+// output.
 //
 // Precision: "extended" is the x87 80-bit format with a 64-bit significand
 // (control word set by setFpuDefaultState); "double" is IEEE double in SSE2
@@ -21,11 +22,14 @@
 // a SongData record (loadSong) before the render: the instrument records, the
 // pitch lists and the three score streams, in the stored forms below.
 //
-// Limits: all buffers are static, zero at start and never freed. The song
-// data is trusted (slots below the pitch count, notes inside the song, pitches
-// fitting NoteSlots); nothing here validates it. The stream cursors only move
-// forward, so a render consumes the song data: resetSynth() rewinds it.
+// State: the synthesizer keeps none of its own. A render's song, cursors and
+// buffers are a SongRender object that its caller owns (synth/song_render.h);
+// its buffers are zero at start and never freed. The song data is trusted
+// (slots below the pitch count, notes inside the song, pitches fitting the
+// note slots); nothing here validates it. The stream cursors only move
+// forward, so a render consumes the song data: SongRender::reset rewinds it.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,11 +39,7 @@
 
 namespace synth {
 
-constexpr int kSongFrames = 8650752;           // 196.16 s at 44100 Hz
-constexpr int kSongSamples = 2 * kSongFrames;  // interleaved stereo
-constexpr unsigned kSongBytes = 34603008;
 constexpr int kFramesPerTick = songtime::kFramesPerTick;
-constexpr int kInstrumentCount = 14;
 constexpr int kReverbInstruments = 6;          // instruments 0-5 feed the reverb
 constexpr int kRandomTableSize = 262144;
 constexpr int kPartialCapacity = 10069;
@@ -47,10 +47,10 @@ constexpr int kNoteSlotFrames = 2424832;
 constexpr int kCombCapacity = 3328;            // longest candidate comb length
 constexpr int kCombCount = 64;
 
-extern int16_t OutputBuffer[kSongSamples];     // the finished song, read by the audio device
+// A constant table, the same for every song: filled once and shared by
+// every render.
 extern uint32_t RandomTable[262144];
 void fillRandomTable();
-void renderSong();                             // renders all 14 instruments + reverb into OutputBuffer
 
 // Generator state words s0..s3 (after the fill: its final state).
 const uint32_t* randomGeneratorState();
@@ -163,9 +163,11 @@ constexpr int readDuration(const uint8_t*& cursor) {
   return (255 - b) * 256 + *cursor++;
 }
 
-// The whole song as the synthesizer reads it.
+// The whole song as the synthesizer reads it. Its length in frames is the
+// render's (the storage its owner gives it, SongRender::frameCapacity).
 struct SongData {
-  const Instrument* instruments;  // kInstrumentCount records
+  const Instrument* instruments;  // instrumentCount records
+  int instrumentCount;
   const uint8_t* pitchLists;      // per instrument: first pitch, differences, terminator
   const uint8_t* palettes;
   const uint8_t* timing;
@@ -173,9 +175,10 @@ struct SongData {
 };
 
 // ---------------------------------------------------------------------------
-// Shared state
+// Constants and the state of a render
 
-struct SynthState {
+// The synthesizer's constants, the same for every song.
+struct SynthConstants {
   double unitPair[2];           // 1.0, 1.0: clamp bound and the scalar one
   int32_t semitonesPerOctave;   // 12
   float randomScale;            // 2^-31: signed random word -> [-1, 1)
@@ -185,35 +188,40 @@ struct SynthState {
   float feedbackGrowth;         // reverb feedback factor per candidate length
   float inputCoeffs[2];         // reverb input band-pass (fast, slow)
   float loopCoeffs[2];          // reverb loop band-pass (fast, slow)
-  float tapGain;                // gain of each comb line into WetMix
+  float tapGain;                // gain of each comb line into the wet mix
+};
+inline constexpr SynthConstants kConstants = {
+    {1.0, 1.0},
+    12,
+    std::bit_cast<float>(0x30000000u),  // 2^-31
+    32767.0f,
+    std::bit_cast<float>(0x3B18AE03u),  // 2*pi*16.3516/44100
+    std::bit_cast<float>(0x3F66924Du),  // 0.90066987
+    std::bit_cast<float>(0x3F800108u),  // 1.0000315
+    {0.36f, 0.01f},
+    {0.49f, 0.01f},
+    0.125f,
+};
+
+// Where a render stands in its song: the cursors of the score streams and
+// the reverb's filter states.
+struct SynthState {
   const Instrument* instrumentCursor;
   const uint8_t* pitchCursor;
   const uint8_t* paletteCursor;
   const uint8_t* timingCursor;
   const int8_t* noteCursor;
-  int32_t mixCursor;            // frame position in DryMix of the current lane
+  int32_t mixCursor;            // frame position in the dry mix of the current lane
   double filterStates[4];       // input fast, input slow, loop fast, loop slow
 };
 
-extern SynthState State;
-extern Partial PartialTable[kPartialCapacity];
-extern double NoteSlots[2 * kNoteSlotFrames];  // frames of two equal doubles
-extern double DryMix[kSongSamples];
-extern double WetMix[kSongSamples];
-extern double CombLine[kCombCapacity];
-
-// The state before any render: constants, cursors at the start of `song`.
+// The state before any render: cursors at the start of `song`.
 SynthState initialState(const SongData& song);
 
-// Makes `song` the one that renders read: State = initialState(song), and
-// resetSynth rewinds to it from now on.
-void loadSong(const SongData& song);
-
-// Zeroes every buffer (OutputBuffer, mixes, slots, comb line, partials; the
-// song-length ones over the first `frames` frames) and rewinds State to the
-// start of the loaded song, so tools and tests can render again in one
-// process. RandomTable is left as it is.
-void resetSynth(int frames = kSongFrames);
+// The render object (synth/song_render.h): the song it reads, its state and
+// buffers. Its owner creates it (a static object: it is large) and hands it
+// to the functions below.
+class SongRender;
 
 // Sets the x87 control word to 64-bit significand, round to nearest even, all
 // exceptions masked, and the SSE control register to its default (round to
@@ -257,9 +265,9 @@ void synthesizePartials(Partial* table, int count, const Instrument& instrument,
 // The normaliser v = s / sqrt(((saturation-1) s^2 + N) / saturation), double.
 double normalise(double s, double saturation, double partialCount);
 
-// One pitch of an instrument: set-up into PartialTable, then synthesis into
-// the slot (noteFrames frames of two equal doubles).
-void renderVoice(int pitch, const Instrument& instrument, double* slot);
+// One pitch of an instrument: set-up into the render's partial table, then
+// synthesis into the slot (noteFrames frames of two equal doubles).
+void renderVoice(SongRender& render, int pitch, const Instrument& instrument, double* slot);
 
 // ---------------------------------------------------------------------------
 // Sequencing
@@ -270,21 +278,21 @@ void renderVoice(int pitch, const Instrument& instrument, double* slot);
 void mixNote(const double* slot, int frames, double gain, int envelopeFrames, float releaseSlope,
              float attackSlope, double* mix);
 
-// Renders the instrument at State.instrumentCursor into DryMix and advances
-// all cursors past its data.
-void renderInstrument();
+// Renders the instrument at the render's instrument cursor into its dry mix
+// and advances all cursors past its data.
+void renderInstrument(SongRender& render);
 
 // Advances all cursors past the current instrument without rendering it.
-void skipInstrument();
+void skipInstrument(SynthState& state);
 
 // What renderInstrument would do, without doing it: the pitches to render
 // (slot i holds pitches[i]) and the notes to mix, in mixing order, into
 // storage the caller gives (room for pitchRoom pitches and noteRoom notes).
 // The counts are of the whole instrument; entries beyond the room are counted
-// but not stored. Advances all cursors past the instrument.
+// but not stored. Advances all of `state`'s cursors past the instrument.
 struct PlannedNote {
   int slot;
-  int start;           // first frame in DryMix
+  int start;           // first frame in the dry mix
   double gain;         // velocity * volume
   int envelopeFrames;  // D of the envelope
 };
@@ -295,7 +303,8 @@ struct InstrumentPlan {
   PlannedNote* notes;
   int noteCount;
 };
-void planInstrument(InstrumentPlan& plan, int* pitches, int pitchRoom, PlannedNote* notes, int noteRoom);
+void planInstrument(SynthState& state, InstrumentPlan& plan, int* pitches, int pitchRoom, PlannedNote* notes,
+                    int noteRoom);
 
 // ---------------------------------------------------------------------------
 // Reverb
@@ -314,28 +323,26 @@ ReverbPlan planReverb();
 
 // Reference kernel: one comb pass of `length` frames on one channel (0 left,
 // 1 right) over `frames` frames of `dry` (interleaved stereo) added into
-// `wet`, using CombLine and State.filterStates. The line write is extended
-// precision, the add into `wet` double.
-void combPass(int length, int channel, long double gain, const double* dry, double* wet, int frames);
+// `wet`, using the render's comb line and filter states. The line write is
+// extended precision, the add into `wet` double.
+void combPass(SongRender& render, int length, int channel, long double gain, const double* dry, double* wet,
+              int frames);
 
-// The 64 passes over the whole song, DryMix into WetMix.
-void applyReverb();
+// The 64 passes over `frames` frames, the render's dry mix into its wet mix.
+void applyReverb(SongRender& render, int frames);
 
 // ---------------------------------------------------------------------------
 // Output
 
 // Clamps to +-clipLevel, then rounds to nearest even.
 int16_t convertSample(double v);
-// OutputBuffer[i] = convertSample(DryMix[i] + WetMix[i]) for every sample.
-void convertOutput();
+// output[i] = convertSample(dry[i] + wet[i]) for every sample of `frames`
+// frames of the render.
+void convertOutput(SongRender& render, int frames);
 
-// The order of work above, step by step on the calling thread alone: the
-// reference that the threaded render is checked against.
-void renderSongInOrder();
-
-// renderSong with one instrument alone (stem 0-13): the same order of work,
-// the other instruments skipped; -1 renders everything.
-void renderSongStem(int stem);
+// The order of work above over `frames` frames, step by step on the calling
+// thread alone: the reference that the threaded render is checked against.
+void renderSongInOrder(SongRender& render, int frames);
 
 // ---------------------------------------------------------------------------
 // Threads and progress of the song render
@@ -350,11 +357,8 @@ void renderSongStem(int stem);
 // and the conversion right behind the last pass, which copies the right
 // channel back to the left. Every thread sets its own floating-point state.
 
-// Threads the render uses: set by setSongThreads (clamped to 1 to
-// kMaxSongThreads), else defaultWorkerCount() of the platform layer.
+// The most threads a render uses (SongRender::setThreads).
 constexpr int kMaxSongThreads = 16;
-void setSongThreads(int threads);  // 0: the platform's default
-int songThreads();
 
 // The render keeps its plan of the whole score in static storage of these
 // sizes (the song needs 71 pitches, 3113 notes and 56 envelope ramps of 5524
@@ -366,18 +370,19 @@ constexpr int kMaxRampDoubles = 16384;  // their ramps: 2 doubles per tick of th
 struct SongPlanSize {
   int pitches, notes, ramps, rampDoubles;
 };
-// What the render of `song` needs of those limits, beyond them too: plans
-// its score in the render's storage (never while a render runs); State and
-// the buffers stay as they are.
-SongPlanSize songPlanSize(const SongData& song);
+// What a render of `song` needs of those limits, beyond them too: plans its
+// score in `render`'s storage (never while it renders); its state and
+// buffers stay as they are.
+SongPlanSize songPlanSize(SongRender& render, const SongData& song);
 
 // The first of the render's fixed limits that `song` exceeds over `frames`
 // frames, as one line that names the limit and the figure ("4,121 notes; the
-// render holds 4,096"); empty when the song fits. The limits: the plan's room
-// above, and per instrument the partial table, the random table, the note
-// slots its voices share, its notes' slots and the song's frames. Plans as
-// songPlanSize does.
-std::string songLimitExceeded(const SongData& song, int frames);
+// render holds 4,096"); empty when the song fits. The limits: the render's
+// storage (its frames and instruments), the plan's room above, and per
+// instrument the partial table, the random table, the note
+// slots its voices share, its notes' slots and the song's frames. Plans in
+// `render` as songPlanSize does.
+std::string songLimitExceeded(SongRender& render, const SongData& song, int frames);
 
 enum class SongPhase {
   Instruments,  // voices and notes of instruments 0-5
@@ -386,27 +391,13 @@ enum class SongPhase {
   Done,
 };
 // Called on the thread that leads the render (the one that called
-// renderSong, or in the background the render's first thread), at each step
-// of progress (about a hundred calls per render); nullptr (the default) calls
-// nothing.
+// SongRender::render, or in the background the render's first thread), at
+// each step of progress (about a hundred calls per render); nullptr (the
+// default) calls nothing.
 using SongObserver = void (*)(SongPhase phase, float fraction, void* context);
-void setSongObserver(SongObserver observer, void* context);
 // The share of the whole render done at (phase, fraction), 0 to 1, weighing
 // the phases by their measured wall time (the reverb is most of it): one
 // progress bar across the phases.
 float songRenderShare(SongPhase phase, float fraction);
-
-// The render over the first `frames` frames of the buffers (the song is
-// kSongFrames; tests render shorter made-up songs), with instrument `stem`
-// alone or all (-1).
-void renderSongFrames(int frames, int stem);
-
-// The same render in the background: its threads are all started by
-// startSongRender and joined by finishSongRender, on the calling thread (the
-// render's owner), which stays free meanwhile; songRenderFinished() tells
-// when the song is done. One render at a time.
-void startSongRender(int frames, int stem);
-bool songRenderFinished();
-void finishSongRender();
 
 }  // namespace synth

@@ -4,14 +4,12 @@
 // amplitude and a decay from RandomTable, and per partial a detune and a
 // phase; synthesis (double precision) rotates every partial's phasor once per
 // frame, weighs it by the two gliding spectral edges, sums and normalises.
-#include "synth/synth.h"
+#include "synth/song_render.h"
 #include "synth/extended_math.h"
 #include "synth/voice_fast.h"
 #include "synth/x87.h"
 
 namespace synth {
-
-Partial PartialTable[kPartialCapacity];
 
 namespace {
 
@@ -32,13 +30,13 @@ namespace {
 
 inline long double randomValue(int layer, const Instrument& in, int n) {
   const int32_t word = static_cast<int32_t>(RandomTable[256 * layer + in.randomBase + n]);
-  return static_cast<long double>(word) * static_cast<long double>(State.randomScale);
+  return static_cast<long double>(word) * static_cast<long double>(kConstants.randomScale);
 }
 
 }  // namespace
 
 LayerSetup setupLayer(const Instrument& in, int layer) {
-  const long double twelve = State.semitonesPerOctave;
+  const long double twelve = kConstants.semitonesPerOctave;
   LayerSetup L;
   L.a = absExtended(randomValue(layer, in, 0));
   L.M = exp2Extended(L.a * static_cast<long double>(in.layerSpread) / twelve);
@@ -53,11 +51,11 @@ LayerSetup setupLayer(const Instrument& in, int layer) {
 }
 
 PartialSetup setupPartial(const Instrument& in, int layer, const LayerSetup& L, int j, int pitch) {
-  const long double twelve = State.semitonesPerOctave;
-  const long double one = State.unitPair[0];
+  const long double twelve = kConstants.semitonesPerOctave;
+  const long double one = kConstants.unitPair[0];
   PartialSetup P;
   P.T = L.S + randomValue(layer, in, 2 + 2 * j) * static_cast<long double>(in.detune);
-  P.omega = exp2Extended((P.T + static_cast<long double>(pitch)) / twelve) * static_cast<long double>(State.baseStep);
+  P.omega = exp2Extended((P.T + static_cast<long double>(pitch)) / twelve) * static_cast<long double>(kConstants.baseStep);
   P.phi = kPiExtended * randomValue(layer, in, 3 + 2 * j);
   long double sine, cosine;
   Partial& p = P.record;
@@ -84,7 +82,7 @@ int setupPartials(int pitch, const Instrument& in, Partial* table) {
 }
 
 double normalise(double s, double saturation, double partialCount) {
-  const double one = State.unitPair[1];
+  const double one = kConstants.unitPair[1];
   return s / __builtin_sqrt(((saturation - one) * s * s + partialCount) / saturation);
 }
 
@@ -94,7 +92,7 @@ void synthesizePartials(Partial* table, int count, const Instrument& in, double*
   const double dB = static_cast<double>(in.edgeBSlope) * static_cast<double>(in.edgeBGlide);
   const double saturation = in.saturation;
   const double partialCount = count;
-  const double one = State.unitPair[0];
+  const double one = kConstants.unitPair[0];
   for (int t = 0; t < frames; ++t) {
     double s = 0.0;
     for (int i = 0; i < count; ++i) {
@@ -118,10 +116,10 @@ void synthesizePartials(Partial* table, int count, const Instrument& in, double*
   }
 }
 
-void renderVoice(int pitch, const Instrument& instrument, double* slot) {
-  const int count = setupPartials(pitch, instrument, PartialTable);
+void renderVoice(SongRender& render, int pitch, const Instrument& instrument, double* slot) {
+  const int count = setupPartials(pitch, instrument, render.partials);
   // The kernel level in force: the literal loop or a vectorised one, same bits.
-  synthesizePartialsAt(kernelLevel(), PartialTable, count, instrument, slot, instrument.noteFrames, true);
+  synthesizePartialsAt(kernelLevel(), render.partials, count, instrument, slot, instrument.noteFrames, true);
 }
 
 }  // namespace synth

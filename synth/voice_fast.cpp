@@ -103,7 +103,7 @@ void synthesizeWith(KernelLevel level, Partial* table, int count, const Instrume
   job.table = table;
   job.dA = static_cast<double>(in.edgeASlope) * static_cast<double>(in.edgeAGlide);
   job.dB = static_cast<double>(in.edgeBSlope) * static_cast<double>(in.edgeBGlide);
-  job.one = State.unitPair[0];
+  job.one = kConstants.unitPair[0];
   job.saturation = in.saturation;
   job.partialCount = count;
   job.out = out;

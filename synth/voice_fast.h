@@ -59,16 +59,37 @@ void renderVoiceMono(int pitch, const Instrument& instrument, double* out, Kerne
 using VoiceObserver = void (*)(bool starting);
 void setVoiceObserver(VoiceObserver observer);
 
-// applyReverb without the literal per-pass input filter: the same WetMix,
-// CombLine and State.filterStates bit for bit.
-void applyReverbFast();
+// applyReverb without the literal per-pass input filter: the same wet mix,
+// comb line and filter states bit for bit.
+void applyReverbFast(SongRender& render, int frames);
 
-// The same 64 passes over the first `frames` frames (at most kSongFrames) of
-// any interleaved dry and wet signals.
-void reverbPassesFast(const double* dry, double* wet, int frames);
+// The same 64 passes over the first `frames` frames (at most the render's
+// frame capacity) of any interleaved dry and wet signals, with the render's line, filter states
+// and reverb storage.
+void reverbPassesFast(SongRender& render, const double* dry, double* wet, int frames);
 
 // The bytes of one kept line input: an extended value as the x87 stores it.
 constexpr int kReverbInputBytes = 10;
+
+// What the fast passes keep between them (see reverb_fast.cpp): the first
+// pass's line input beyond what a lender holds, the later passes' shared way
+// in to it, and the input filter's states at the segments' starts.
+struct ReverbStore {
+  static constexpr int kSegmentFrames = 8192;
+  static constexpr int kHeadFrames = 65536;
+
+  // The kept input beyond what a lender holds (the render's storage), and
+  // the states before each segment's first frame (2 per segment of the
+  // longest song).
+  unsigned char* keptInput = nullptr;
+  int keptFrames = 0;
+  double* checkpoints = nullptr;
+  unsigned char headInput[static_cast<size_t>(kHeadFrames) * kReverbInputBytes];
+  double meetStates[2 * kHeadFrames];    // the first pass's states (fast, slow) after each head frame
+  int keptLimit = 0x7FFFFFFF;            // setReverbKeptFrames
+  int readBackFrames = 0;                // of the last run
+  double givenEnd[2];                    // the input filter's end states of the last reverbInputStates
+};
 
 // How the song render runs the passes beside its other work.
 struct ReverbFollow {
@@ -89,31 +110,32 @@ struct ReverbFollow {
 // The 64 passes, as reverbPassesFast. With `mono` every pass hears channel 0
 // of `dry` (the caller vouches that both channels hold the same bits, and
 // channel 1 may change meanwhile); `follow` may be nullptr.
-void reverbPassesFollowing(const double* dry, bool mono, double* wet, int frames, const ReverbFollow* follow);
+void reverbPassesFollowing(SongRender& render, const double* dry, bool mono, double* wet, int frames,
+                           const ReverbFollow* follow);
 
 // The reverb with every input computed ahead: its least work, the comb chain
 // alone (the floor benchmark). reverbInputStates runs the first pass's input
-// band-pass over `frames` frames of channel 0 of `dry` from
-// State.filterStates and writes what each frame adds to the line into
+// band-pass over `frames` frames of channel 0 of `dry` from the render's
+// filter states and writes what each frame adds to the line into
 // `input` (kReverbInputBytes a frame), and the later passes' shared way in
 // until their states meet the first pass's (kept inside the reverb); it
 // returns that way's length in frames, 0 if it does not meet them within
 // 65536 frames (the given passes then cannot run). reverbPassesGiven then
-// runs the 64 passes reading that input: the same wet signal, CombLine and
-// State.filterStates as reverbPassesFast on a mono dry signal.
-int reverbInputStates(const double* dry, int frames, unsigned char* input);
-void reverbPassesGiven(const unsigned char* input, int headFrames, double* wet, int frames);
+// runs the 64 passes reading that input: the same wet signal, comb line and
+// filter states as reverbPassesFast on a mono dry signal.
+int reverbInputStates(SongRender& render, const double* dry, int frames, unsigned char* input);
+void reverbPassesGiven(SongRender& render, const unsigned char* input, int headFrames, double* wet, int frames);
 
 // How many frames of the first pass's line input the later passes read back
 // at most (rounded down to whole segments of 8192 frames, at least 65536);
 // beyond them each pass recomputes its input. The passes keep the whole song
 // when the song render lends its output buffer; without a lender they keep
-// 5190452 frames. Tests set fewer to reach the recomputed segments with short
-// signals.
-void setReverbKeptFrames(int frames);
+// what the render's storage holds (60 % of its frames). Tests set fewer to reach the recomputed segments with short
+// signals. A setting of the render's.
+void setReverbKeptFrames(SongRender& render, int frames);
 
-// Of the last run of the passes: the frames whose line input the later
-// passes read back (the rest they recomputed).
-int reverbReadBackFrames();
+// Of the render's last run of the passes: the frames whose line input the
+// later passes read back (the rest they recomputed).
+int reverbReadBackFrames(const SongRender& render);
 
 }  // namespace synth

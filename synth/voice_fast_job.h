@@ -22,7 +22,7 @@ struct Job {
   int activeCount;
   GainMode mode;
   double dA, dB;           // per-frame gain increments (Glide)
-  double one;              // the clamp's upper bound, State.unitPair[0]
+  double one;              // the clamp's upper bound, kConstants.unitPair[0]
   double saturation;       // normaliser shape and partial count N
   double partialCount;
   double* out;

@@ -6,7 +6,7 @@
 // Frame k shows timeline time B0 + k / fps x 175 / 60 beats (B0 = --from,
 // default 0), with no playback lead: the picture at beat B goes with song frame
 // B x 15120. Frames are made while that time is below B1 (--to, default
-// the end of the show). The soundtrack is OutputBuffer cut to song frames
+// the end of the show). The soundtrack is the song render's output cut to song frames
 // [round(B0 x 15120), round(B1 x 15120)), so its length is the range's length
 // to the sample; the video's length is the frame count / fps, which overshoots
 // it by less than one frame.
@@ -56,6 +56,8 @@
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
 #include "tools/support/gl_read.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ bool writeSoundtrack(TempFile& file, long first, long end, std::string& error) {
   FILE* out = fdopen(fd, "wb");
   if (!out) close(fd);
   // The samples are little-endian int16 in memory on every build target.
-  const bool ok = out && std::fwrite(synth::OutputBuffer + 2 * first, 4, size_t(end - first), out) == size_t(end - first);
+  const bool ok = out && std::fwrite(app::songRender().output + 2 * first, 4, size_t(end - first), out) == size_t(end - first);
   if (!out || std::fclose(out) != 0 || !ok) {
     error = "cannot write the soundtrack to " + file.path;
     return false;

@@ -16,11 +16,14 @@
 #include "app/song.h"
 #include "content/score_format.h"
 #include "content/show_record.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
 #include "tools/mix_analysis.h"
 #include "tools/mix_plot.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -41,21 +44,21 @@ struct Render {
 };
 
 Render render(int stem) {
-  synth::resetSynth();
+  app::songRender().reset();
   app::SongPart whole;
   app::renderSong({.stem = stem}, whole);
-  return {std::vector<int16_t>(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples)};
+  return {std::vector<int16_t>(app::songRender().output, app::songRender().output + content::kSongSamples)};
 }
 
 std::vector<float> monoOf(const Render& r) {
-  std::vector<float> out(synth::kSongFrames);
-  for (int f = 0; f < synth::kSongFrames; ++f) out[f] = (r.samples[2 * f] + r.samples[2 * f + 1]) / 65536.0f;
+  std::vector<float> out(content::kSongFrames);
+  for (int f = 0; f < content::kSongFrames; ++f) out[f] = (r.samples[2 * f] + r.samples[2 * f + 1]) / 65536.0f;
   return out;
 }
 
 std::vector<float> channelOf(const std::vector<int16_t>& s, int channel) {
-  std::vector<float> out(synth::kSongFrames);
-  for (int f = 0; f < synth::kSongFrames; ++f) out[f] = s[2 * f + channel] / 32768.0f;
+  std::vector<float> out(content::kSongFrames);
+  for (int f = 0; f < content::kSongFrames; ++f) out[f] = s[2 * f + channel] / 32768.0f;
   return out;
 }
 
@@ -79,14 +82,14 @@ std::vector<int> sceneBounds() {
   std::vector<int> bounds;
   for (int i = 0; i <= showrecord::kSceneCount; ++i)
     bounds.push_back(static_cast<int>(showrecord::sceneStart(i) * kBeatFrames));
-  bounds.push_back(synth::kSongFrames);
+  bounds.push_back(content::kSongFrames);
   return bounds;
 }
 
 std::vector<int> blockBounds() {
   std::vector<int> bounds;
-  for (int f = 0; f < synth::kSongFrames; f += kBlockBeats * kBeatFrames) bounds.push_back(f);
-  bounds.push_back(synth::kSongFrames);
+  for (int f = 0; f < content::kSongFrames; f += kBlockBeats * kBeatFrames) bounds.push_back(f);
+  bounds.push_back(content::kSongFrames);
   return bounds;
 }
 
@@ -102,14 +105,14 @@ std::string neededStems() {
 }
 
 std::string stemsUsage() {
-  return "--stems must list instruments 0 to " + std::to_string(synth::kInstrumentCount - 1) + ", e.g. " +
+  return "--stems must list instruments 0 to " + std::to_string(content::kInstrumentCount - 1) + ", e.g. " +
          neededStems() + " (default: all)";
 }
 
 // Every instrument: "0,1,...,13".
 std::string allStems() {
   std::string text;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) text += (k == 0 ? "" : ",") + std::to_string(k);
+  for (int k = 0; k < content::kInstrumentCount; ++k) text += (k == 0 ? "" : ",") + std::to_string(k);
   return text;
 }
 
@@ -121,7 +124,7 @@ bool parseStems(const std::string& text, std::vector<int>& stems) {
     const std::string item = text.substr(pos, comma - pos);
     char* end = nullptr;
     const long k = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || k < 0 || k >= synth::kInstrumentCount) return false;
+    if (item.empty() || *end != '\0' || k < 0 || k >= content::kInstrumentCount) return false;
     if (std::find(stems.begin(), stems.end(), k) == stems.end()) stems.push_back(static_cast<int>(k));
     pos = comma + 1;
   }
@@ -167,7 +170,7 @@ int runMix(int argc, char** argv) {
   synth::ensureRandomTable();
   synth::setKernelLevel(synth::bestKernelLevel());
   const bool progress = isatty(2);
-  const int frames = synth::kSongFrames;
+  const int frames = content::kSongFrames;
 
   if (progress) std::fprintf(stderr, "rendering the song...\n");
   const Render song = render(-1);
@@ -183,14 +186,14 @@ int runMix(int argc, char** argv) {
   const int named = static_cast<int>(mix::namedBands().size());
 
   // --- The stems: energy per scene, named-band levels; keep lead, kick, sub.
-  std::vector<std::vector<double>> stemEnergy(synth::kInstrumentCount, std::vector<double>(sceneCount + 1, 0.0));
-  std::vector<std::vector<double>> stemBands(synth::kInstrumentCount, std::vector<double>(named, 0.0));
+  std::vector<std::vector<double>> stemEnergy(content::kInstrumentCount, std::vector<double>(sceneCount + 1, 0.0));
+  std::vector<std::vector<double>> stemBands(content::kInstrumentCount, std::vector<double>(named, 0.0));
   // Per stem: sample peak, DC per 8-beat block, power from 12.5 kHz up per scene.
   const std::vector<int> blocks = blockBounds();
   const int blockCount = static_cast<int>(blocks.size()) - 1;
-  std::vector<double> stemPeak(synth::kInstrumentCount, 0.0);
-  std::vector<std::vector<double>> stemDc(synth::kInstrumentCount, std::vector<double>(blockCount, 0.0));
-  std::vector<std::vector<double>> stemHigh(synth::kInstrumentCount, std::vector<double>(sceneCount, 0.0));
+  std::vector<double> stemPeak(content::kInstrumentCount, 0.0);
+  std::vector<std::vector<double>> stemDc(content::kInstrumentCount, std::vector<double>(blockCount, 0.0));
+  std::vector<std::vector<double>> stemHigh(content::kInstrumentCount, std::vector<double>(sceneCount, 0.0));
   const std::vector<mix::Band> high = {{"high", 11000, 22050}};
   std::vector<float> kickMono, subMono, leadL, leadR;
   for (int k : stems) {

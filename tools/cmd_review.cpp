@@ -46,6 +46,7 @@
 #include "app/song.h"
 #include "content/font_text.h"
 #include "content/show_record.h"
+#include "content/song_size.h"
 #include "player/timeline.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
@@ -54,6 +55,8 @@
 #include "tools/review_stats.h"
 #include "tools/support/contact_sheet.h"
 #include "tools/support/wav.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -354,7 +357,7 @@ int runReview(int argc, char** argv) {
   } else {
     app::SongPart whole;
     app::renderSong({}, whole);
-    song.assign(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples);
+    song.assign(app::songRender().output, app::songRender().output + content::kSongSamples);
   }
   const double songSeconds = secondsSince(started);
 

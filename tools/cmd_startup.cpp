@@ -15,6 +15,8 @@
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ int runStartup(int argc, char** argv) {
   if (options.has("size") && !options.size("size", width, height)) return demotool::fail(options.error());
   synth::setKernelLevel(options.has("reference") ? synth::KernelLevel::Reference : synth::bestKernelLevel());
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
-  std::printf("threads: %d\n", synth::songThreads());
+  std::printf("threads: %d\n", app::songRender().threads());
 
   // CPU time is of the whole process (llvmpipe draws on its own threads).
   demotool::SongProgress progress("song");

@@ -11,12 +11,15 @@
 
 #include "app/song.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tools/demotool.h"
 #include "tools/song_progress.h"
 #include "tools/support/wav.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ int runVoice(int argc, char** argv) {
   const long k = options.integer("instrument", 0);
   const long pitch = options.integer("pitch", 0);
   if (!options.ok()) return demotool::fail(options.error());
-  if (k < 0 || k >= synth::kInstrumentCount) return demotool::fail("--instrument must be 0 to 13");
+  if (k < 0 || k >= content::kInstrumentCount) return demotool::fail("--instrument must be 0 to 13");
   if (pitch < 0 || pitch > 127) return demotool::fail("--pitch must be 0 to 127");
   synth::Instrument in = synth::InstrumentTable[k];
   const long frames = options.integer("frames", in.noteFrames);
@@ -89,7 +92,7 @@ int runVoice(int argc, char** argv) {
 
 // song [--wav FILE] [--stem K] [--from B] [--to B] [--level L]: renders the
 // song (DEMO_THREADS=N threads, else every hardware thread) and prints the
-// SHA-256 of the whole OutputBuffer, the wall time of each phase, the render
+// SHA-256 of the whole output, the wall time of each phase, the render
 // time and the process's CPU time; --from/--to (beats) choose the part written
 // to the WAV file; --level picks the kernels (reference: the literal loops;
 // default: the fastest this processor offers) and refuses one it cannot run.
@@ -108,7 +111,7 @@ int runSong(int argc, char** argv) {
   const double fromBeat = options.number("from", 0.0);
   const double toBeat = options.number("to", app::kSongBeats);
   if (!options.ok()) return demotool::fail(options.error());
-  if (options.has("stem") && (stem < 0 || stem >= synth::kInstrumentCount))
+  if (options.has("stem") && (stem < 0 || stem >= content::kInstrumentCount))
     return demotool::fail("--stem must be 0 to 13");
   // Both ends round to the nearest frame, as capture cuts them.
   app::SongRequest request{.stem = static_cast<int>(stem), .fromBeat = fromBeat, .toBeat = toBeat};
@@ -125,7 +128,7 @@ int runSong(int argc, char** argv) {
 
   synth::setKernelLevel(level);
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
-  std::printf("threads: %d\n", synth::songThreads());
+  std::printf("threads: %d\n", app::songRender().threads());
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = demotool::processCpuSeconds();
   double seconds = 0.0;
@@ -141,16 +144,16 @@ int runSong(int argc, char** argv) {
     std::printf("before the reverb: %.3f s\n", reverbStart);
     std::printf("reverb: %.3f s\n", reverb);
     std::printf("reverb cpu: %.3f s\n", progress.reverbCpuSeconds());
-    std::printf("reverb input read back: %d of %d frames\n", synth::reverbReadBackFrames(), synth::kSongFrames);
+    std::printf("reverb input read back: %d of %d frames\n", synth::reverbReadBackFrames(app::songRender()), content::kSongFrames);
     std::printf("after the reverb: %.3f s\n", seconds - reverbStart - reverb);
   }
   const double cpu = demotool::processCpuSeconds() - cpuStart;
 
-  std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
+  std::printf("sha256: %s\n", synth::sha256Hex(app::songRender().output, content::kSongBytes).c_str());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
   if (options.has("wav") &&
-      !demotool::writeWav(options.get("wav"), synth::OutputBuffer + 2 * part.first, size_t(part.end - part.first), &error))
+      !demotool::writeWav(options.get("wav"), app::songRender().output + 2 * part.first, size_t(part.end - part.first), &error))
     return demotool::fail(error);
   return 0;
 }

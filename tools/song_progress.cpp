@@ -1,4 +1,5 @@
 // song_progress.cpp: the developer tool's view of a song render.
+#include "content/song_size.h"
 #include "tools/song_progress.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 const std::string kPhaseName[] = {
     "instruments 0-" + std::to_string(synth::kReverbInstruments - 1),
     "reverb",
-    "instruments " + std::to_string(synth::kReverbInstruments) + "-" + std::to_string(synth::kInstrumentCount - 1) +
+    "instruments " + std::to_string(synth::kReverbInstruments) + "-" + std::to_string(content::kInstrumentCount - 1) +
         " and conversion",
     "done",
 };

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/song.h"
 #include "app/live.h"
 #include "app/session.h"
 #include "platform/sdl/dev_mode.h"
@@ -43,6 +44,7 @@
 #include "synth/clock.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace sdl_dev {
 namespace {
@@ -144,7 +146,6 @@ struct Loop {
   std::string shownMessage;
   // The song reload: the old song plays from this copy while the new one
   // renders into the song buffer; a change during it starts another after.
-  std::vector<int16_t> playingCopy;
   bool scoreAgain = false;
   Clock::time_point scoreStartedAt;
 
@@ -152,7 +153,7 @@ struct Loop {
 
   void seek(double beat, const char* why) {
     beat = std::fmin(std::fmax(beat, 0.0), double(lastBeat()));
-    playFrom(songtime::startByte(beat, synth::kSongBytes));
+    playFrom(songtime::startByte(beat, app::kSongBytes));
     std::printf("dev: %s: beat %.3f\n", why, double(beatNow()));
     std::fflush(stdout);
     statusNow = true;
@@ -241,9 +242,6 @@ struct Loop {
   }
 
   void startScore() {
-    const int16_t* playing = synth::OutputBuffer;
-    playingCopy.assign(playing, playing + synth::kSongSamples);
-    sdl_layer::useSamples(playingCopy.data());
     app::live::startSongReload(sources);
     scoreStartedAt = Clock::now();
     std::printf("dev: the score changed: building the new song in the background\n");
@@ -252,19 +250,18 @@ struct Loop {
 
   void finishScore() {
     const app::live::Outcome outcome = app::live::finishSongReload();
-    sdl_layer::useSamples(synth::OutputBuffer);
     if (!outcome.ok) {
-      playingCopy = {};
       noteReload("song", false, msSince(scoreStartedAt));
       std::printf("dev: song not reloaded: %s; the old song plays on\n", outcome.message.c_str());
       std::fflush(stdout);
       return;
     }
-    // The same beat in the new song: the byte the clock reads it at.
+    // The new song's render object plays now, from the same beat: the byte
+    // the clock reads it at.
+    sdl_layer::useSamples(app::live::playingSong());
     const float before = beatNow();
-    playFrom(songtime::startByte(before, synth::kSongBytes));
+    playFrom(songtime::startByte(before, app::kSongBytes));
     const float after = beatNow();
-    playingCopy = {};
     noteReload("song", true, msSince(scoreStartedAt));
     std::printf("dev: song reloaded: %s; playing on at beat %.3f (beat %.3f before the change)\n",
                 outcome.message.c_str(), double(after), double(before));
@@ -377,7 +374,7 @@ void keyDown(const SDL_KeyboardEvent& key) {
 }
 
 [[noreturn]] void run(const Options& options) {
-  synth::startPlayback();
+  synth::startPlayback(app::songRender().output, app::kSongBytes);
 
   Loop loop;
   const app::live::Sources built = app::live::builtSources();

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/song.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "platform/sdl/dev_mode.h"
@@ -28,6 +29,7 @@
 #include "player/timeline.h"
 #include "synth/song_time.h"
 #include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void reportStats(sdl_layer::Ending ending) {
                "playback started %.3f s, first frame %.3f s\n"
                "demo: stats: ended by %s at %.3f s after %ld frames; last position %d bytes (beat %.3f), "
                "device pauses %d, clock: %s\n",
-               state.windowOpen, state.songRendered, synth::songThreads(), state.graphicsReady,
+               state.windowOpen, state.songRendered, app::songRender().threads(), state.graphicsReady,
                state.playbackStarted, state.firstFrame, how, secondsSinceLaunch(), state.frames,
                static_cast<int>(last), songtime::beatAtByte(last), sdl_layer::pauses(), sdl_layer::clockSource());
 }
@@ -194,7 +196,7 @@ void startShow() {
     // The device starts at the byte whose clock reads startBeat, and the
     // programs get the uniform values the scenes before it would have left,
     // so the picture is the one a run from the beginning shows.
-    sdl_layer::setStartByte(songtime::startByte(state.startBeat, synth::kSongBytes));
+    sdl_layer::setStartByte(songtime::startByte(state.startBeat, app::kSongBytes));
     app::seekTo(state.startBeat);
   }
 }

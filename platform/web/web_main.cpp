@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/song.h"
 #include "platform/web/web_layer.h"
 #include "player/passes.h"
 #include "player/platform.h"
@@ -68,11 +69,11 @@ EMSCRIPTEN_KEEPALIVE float web_draws_done() { return web_layer::drawsDone(); }
 EMSCRIPTEN_KEEPALIVE int web_play(float beat) {
   int32_t byte = 0;
   if (beat > 0.0f) {
-    byte = songtime::startByte(beat, synth::kSongBytes);
+    byte = songtime::startByte(beat, app::kSongBytes);
     uniform_history::seekTo(beat, platform::screenWidth(), platform::screenHeight());
   }
   web_layer::setStartByte(byte);
-  platform::startAudio(nullptr, synth::kSongBytes);
+  platform::startAudio(nullptr, app::kSongBytes);
   return byte;
 }
 

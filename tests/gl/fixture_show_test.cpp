@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "synth/song_render.h"
 #include "app/startup.h"
 #include "content/content.h"
 #include "content/render_graph.h"
@@ -169,14 +170,14 @@ TEST(FixtureShow, StartsUpAndDrawsEachSceneFromItsTables) {
   ASSERT_EQ(kPacked.sceneCount, 3);
   testgl::ensureContext();  // the display phase, at 1280x720
   const madeupsong::Song song({0, 6});
-  synth::loadSong(song.data());
+  app::songRender().load(song.data());
   player::useTables(kFixture);
   app::startUp({.first = app::Phase::RandomTable, .last = app::Phase::Song, .wait = false});
   app::startUp({.first = app::Phase::Programs, .last = app::Phase::Precalculation, .wait = false});
 
   // The song: both instruments sound, the reverb's and the dry one.
   int loud = 0;
-  for (int i = 0; i < 2 * 256; ++i) loud = std::max(loud, std::abs(int(synth::OutputBuffer[i])));
+  for (int i = 0; i < 2 * 256; ++i) loud = std::max(loud, std::abs(int(app::songRender().output[i])));
   EXPECT_GT(loud, 0) << "the fixture song is silent";
 
   // The counts and the end come from the tables.

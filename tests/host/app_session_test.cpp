@@ -5,9 +5,12 @@
 
 #include "app/song.h"
 #include "app/startup.h"
+#include "content/song_size.h"
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ TEST(SongPart, BeatsRoundToTheNearestFrameInsideTheSong) {
     bool ok;
     int first, end;
   };
-  const int all = synth::kSongFrames;
+  const int all = content::kSongFrames;
   const Case cases[] = {
       {0.0, app::kSongBeats, true, 0, all},
       {1.0, 2.0, true, 15120, 30240},
@@ -40,7 +43,7 @@ TEST(SongPart, BeatsRoundToTheNearestFrameInsideTheSong) {
 TEST(SongPart, NoRenderForAnEmptyPartOrAnUnknownInstrument) {
   app::SongPart part;
   EXPECT_FALSE(app::renderSong({.fromBeat = 2.0, .toBeat = 1.0}, part));
-  EXPECT_FALSE(app::renderSong({.stem = synth::kInstrumentCount}, part));
+  EXPECT_FALSE(app::renderSong({.stem = content::kInstrumentCount}, part));
   EXPECT_FALSE(app::renderSong({.stem = -2}, part));
 }
 
@@ -53,7 +56,7 @@ struct Report {
 // worker while the calling thread hears its progress, and the song is the
 // one rendered on the calling thread.
 TEST(SongLongStartUp, DisplayFirstRendersTheSongAsideWithItsProgress) {
-  synth::resetSynth();
+  app::songRender().reset();
   std::vector<Report> reports;
   int songSteps = 0;
   app::StartupPlan plan{.first = app::Phase::RandomTable, .last = app::Phase::Song, .displayFirst = true};
@@ -65,7 +68,7 @@ TEST(SongLongStartUp, DisplayFirstRendersTheSongAsideWithItsProgress) {
   plan.songContext = &songSteps;
   app::startUp(plan);
 
-  goldens::expectDigest("song", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes));
+  goldens::expectDigest("song", synth::sha256Hex(app::songRender().output, content::kSongBytes));
   EXPECT_GT(songSteps, 0) << "the song observer of the plan heard nothing";
   ASSERT_GE(reports.size(), 7u);
   const Report head[] = {{app::Phase::Display, 0.0f},     {app::Phase::Display, 1.0f}, {app::Phase::RandomTable, 0.0f},

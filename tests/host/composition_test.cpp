@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/composition.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 #include "tests/host/lane_table.h"
 
@@ -137,7 +138,7 @@ TEST(Composition, InstrumentTwelveSoundsChordsFromOneEventList) {
 
 TEST(Composition, NotesStayWithinPalettesPitchListsAndTheSong) {
   const score::Score& song = composed();
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
   int64_t lastNoteEnd = 0;
   for (size_t i = 0; i < song.lanes.size(); ++i) {
     SCOPED_TRACE("lane " + std::to_string(i));
@@ -154,7 +155,7 @@ TEST(Composition, NotesStayWithinPalettesPitchListsAndTheSong) {
     for (const score::Event& e : lane.events) {
       EXPECT_LE(e.entry, static_cast<int>(lane.palette.size()));
       if (e.entry >= 1) {
-        EXPECT_LE(frame + in.noteFrames, synth::kSongFrames) << "note at frame " << frame;
+        EXPECT_LE(frame + in.noteFrames, content::kSongFrames) << "note at frame " << frame;
         lastNoteEnd = std::max(lastNoteEnd, frame + in.noteFrames);
       }
       frame += int64_t{e.ticks} * synth::kFramesPerTick;
@@ -194,7 +195,7 @@ TEST(Composition, CutVoicesDieBeforeTheirNextEvent) {
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
   const score::Score& song = composed();
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
   int checked = 0;
   for (size_t i = 0; i < song.lanes.size(); ++i) {
     const score::Lane& lane = song.lanes[i];
@@ -228,7 +229,7 @@ TEST(Composition, CutVoicesDieBeforeTheirNextEvent) {
 
 TEST(Composition, EncodesToTheSongsStoreSizes) {
   score::StoredScore stored;
-  ASSERT_EQ(score::encodeScore(composed(), synth::InstrumentTable, synth::kInstrumentCount, synth::PitchLists,
+  ASSERT_EQ(score::encodeScore(composed(), synth::InstrumentTable, content::kInstrumentCount, synth::PitchLists,
                                stored),
             "");
   EXPECT_EQ(stored.palettes.size(), 426u);

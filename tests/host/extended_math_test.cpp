@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/extended_math.h"
 #include "synth/synth.h"
 
@@ -113,9 +114,9 @@ SongArguments songArguments() {
   synth::ensureRandomTable();
   synth::setFpuDefaultState();
   SongArguments out;
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
-  const long double twelve = synth::State.semitonesPerOctave;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
+  const long double twelve = synth::kConstants.semitonesPerOctave;
+  for (int k = 0; k < content::kInstrumentCount; ++k) {
     const synth::Instrument& in = synth::InstrumentTable[k];
     for (int layer = 0; layer < in.layerCount; ++layer) {
       const synth::LayerSetup L = synth::setupLayer(in, layer);

@@ -14,6 +14,7 @@
 #include "content/graph.h"
 #include "content/instruments.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "content/timeline_data.h"
 #include "goldens.h"
 #include "synth/sha256.h"
@@ -43,7 +44,7 @@ TEST(ShowDataGoldens, EncodedScore) {
   const score::SongStores& stores = score::songStores();
   ASSERT_EQ(song.palettes, stores.palettes) << "the song hands the synthesizer other stores than the encoded ones";
   Stores all;
-  all.add(song.instruments, sizeof(synth::Instrument) * synth::kInstrumentCount);
+  all.add(song.instruments, sizeof(synth::Instrument) * content::kInstrumentCount);
   all.add(song.pitchLists, sizeof(synth::PitchLists));
   all.add(stores.palettes, stores.paletteBytes);
   all.add(stores.timing, stores.timingBytes);

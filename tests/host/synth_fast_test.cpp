@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/voice_fast.h"
 #include "tests/host/bit_compare.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ TEST_F(SynthFastVoice, TheMachineOffersAtLeastTheFloor) {
 // 3000 frames cross several step chunks inside and after each block's ramp.
 TEST_F(SynthFastVoice, SongInstrumentsMatchTheLiteralKernel) {
   const uint8_t* cursor = synth::PitchLists;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  for (int k = 0; k < content::kInstrumentCount; ++k) {
     std::vector<int> pitches;
     int pitch = *cursor++;
     pitches.push_back(pitch);
@@ -161,12 +164,12 @@ class SynthFastReverb : public ::testing::Test {
   };
 
   static void clearShared() {
-    std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-    std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+    std::memset(app::songRender().combLine, 0, sizeof app::songRender().combLine);
+    std::fill(std::begin(app::songRender().state.filterStates), std::end(app::songRender().state.filterStates), 0.0);
   }
   static Result capture(std::vector<double> wet) {
-    Result r{std::move(wet), std::vector<double>(synth::CombLine, synth::CombLine + synth::kCombCapacity),
-             std::vector<double>(std::begin(synth::State.filterStates), std::end(synth::State.filterStates))};
+    Result r{std::move(wet), std::vector<double>(app::songRender().combLine, app::songRender().combLine + synth::kCombCapacity),
+             std::vector<double>(std::begin(app::songRender().state.filterStates), std::end(app::songRender().state.filterStates))};
     clearShared();
     return r;
   }
@@ -175,13 +178,13 @@ class SynthFastReverb : public ::testing::Test {
     std::vector<double> wet(dry.size(), 0.0);
     const synth::ReverbPlan plan = synth::planReverb();
     for (int pass = 0; pass < synth::kCombCount; ++pass)
-      synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), wet.data(), frames);
+      synth::combPass(app::songRender(), plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), wet.data(), frames);
     return capture(std::move(wet));
   }
   static Result fast(const std::vector<double>& dry, int frames) {
     clearShared();
     std::vector<double> wet(dry.size(), 0.0);
-    synth::reverbPassesFast(dry.data(), wet.data(), frames);
+    synth::reverbPassesFast(app::songRender(), dry.data(), wet.data(), frames);
     return capture(std::move(wet));
   }
 };
@@ -223,13 +226,13 @@ TEST_F(SynthFastReverb, PassesMatchTheLiteralOnes) {
 TEST(SongLongFastKernels, RenderTheLiteralSongBitForBit) {
   synth::ensureRandomTable();
   auto render = [](KernelLevel level) {
-    synth::resetSynth();
+    app::songRender().reset();
     synth::setKernelLevel(level);
-    synth::renderSong();
-    return synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+    app::songRender().render(content::kSongFrames);
+    return synth::sha256Hex(app::songRender().output, content::kSongBytes);
   };
   const std::string reference = render(KernelLevel::Reference);
   for (KernelLevel level : fastLevels()) EXPECT_EQ(render(level), reference) << synth::kernelLevelName(level);
   synth::setKernelLevel(synth::bestKernelLevel());
-  synth::resetSynth();
+  app::songRender().reset();
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -99,9 +101,9 @@ TEST(SynthCombPass, DelaysByItsLengthOnItsOwnChannel) {
   const int length = 5, frames = 40;
   std::vector<double> dry(2 * frames, 0.0), wet(2 * frames, 0.0);
   dry[0] = 1.0;
-  std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-  std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
-  synth::combPass(length, 0, 0.9L, dry.data(), wet.data(), frames);
+  std::memset(app::songRender().combLine, 0, sizeof app::songRender().combLine);
+  std::fill(std::begin(app::songRender().state.filterStates), std::end(app::songRender().state.filterStates), 0.0);
+  synth::combPass(app::songRender(), length, 0, 0.9L, dry.data(), wet.data(), frames);
 
   // The line starts empty: nothing is heard for the first `length` frames.
   for (int n = 0; n < length; ++n) EXPECT_EQ(wet[2 * n], 0.0) << "frame " << n;
@@ -112,19 +114,19 @@ TEST(SynthCombPass, DelaysByItsLengthOnItsOwnChannel) {
   for (int n = 0; n < frames; ++n) EXPECT_EQ(wet[2 * n + 1], 0.0) << "frame " << n;
   // The next pass starts with the leftovers of this one in the line.
   bool leftovers = false;
-  for (int i = 0; i < length; ++i) leftovers |= synth::CombLine[i] != 0.0;
+  for (int i = 0; i < length; ++i) leftovers |= app::songRender().combLine[i] != 0.0;
   EXPECT_TRUE(leftovers);
-  std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-  std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+  std::memset(app::songRender().combLine, 0, sizeof app::songRender().combLine);
+  std::fill(std::begin(app::songRender().state.filterStates), std::end(app::songRender().state.filterStates), 0.0);
 }
 
 TEST(SynthCombPass, SilentInputLeavesTheWetMixSilent) {
   synth::setFpuDefaultState();
-  std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-  std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+  std::memset(app::songRender().combLine, 0, sizeof app::songRender().combLine);
+  std::fill(std::begin(app::songRender().state.filterStates), std::end(app::songRender().state.filterStates), 0.0);
   const int frames = 5000;
   std::vector<double> dry(2 * frames, 0.0), wet(2 * frames, 0.0);
-  for (int pass = 0; pass < 4; ++pass) synth::combPass(1793 + pass, pass % 2, 0.95L, dry.data(), wet.data(), frames);
+  for (int pass = 0; pass < 4; ++pass) synth::combPass(app::songRender(), 1793 + pass, pass % 2, 0.95L, dry.data(), wet.data(), frames);
   EXPECT_TRUE(std::all_of(wet.begin(), wet.end(), [](double v) { return v == 0.0; }));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 #include "tests/host/lane_table.h"
 
@@ -17,7 +18,7 @@ TEST(SynthPitchList, SongListsDecodeToTheirPitchesAndLanes) {
     std::vector<int> pitches;
     int lanes;
   };
-  const Row rows[synth::kInstrumentCount] = {
+  const Row rows[content::kInstrumentCount] = {
       {{57, 60, 62, 64}, 1},
       {{63, 66, 68, 70, 73, 75, 78, 80, 81, 82, 85, 87, 90, 94}, 6},
       {{54, 56, 58, 61, 63, 66, 68, 70, 73, 75, 78, 80, 82}, 1},
@@ -33,8 +34,8 @@ TEST(SynthPitchList, SongListsDecodeToTheirPitchesAndLanes) {
       {{5, 6, 8, 9, 10, 11, 13, 15, 17, 18, 20, 21, 22, 23, 25, 27, 30, 32}, 3},
       {{18, 20, 22, 30, 32, 34, 42, 44, 46}, 3},
   };
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
+  for (int k = 0; k < content::kInstrumentCount; ++k) {
     EXPECT_EQ(lists[k].pitches, rows[k].pitches) << "instrument " << k;
     EXPECT_EQ(lists[k].lanes, rows[k].lanes) << "instrument " << k;
     // The encoder gives back the stored bytes.

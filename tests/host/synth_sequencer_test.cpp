@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -46,8 +49,8 @@ TEST(SynthMixNote, AttackHoldAndRelease) {
 class SynthSequencer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { synth::ensureRandomTable(); }
-  void SetUp() override { synth::resetSynth(); }
-  void TearDown() override { synth::resetSynth(); }
+  void SetUp() override { app::songRender().reset(); }
+  void TearDown() override { app::songRender().reset(); }
 
   synth::Instrument instrument() const {
     synth::Instrument in{};
@@ -67,19 +70,19 @@ class SynthSequencer : public ::testing::Test {
 
   void render(const synth::Instrument& in, const uint8_t* pitchList, const score::Score& s) {
     ASSERT_EQ(score::encodeScore(s, &in, 1, pitchList, stored), "");
-    synth::State.instrumentCursor = &in;
-    synth::State.pitchCursor = pitchList;
-    synth::State.paletteCursor = stored.palettes.data();
-    synth::State.timingCursor = stored.timing.data();
-    synth::State.noteCursor = stored.notes.data();
+    app::songRender().state.instrumentCursor = &in;
+    app::songRender().state.pitchCursor = pitchList;
+    app::songRender().state.paletteCursor = stored.palettes.data();
+    app::songRender().state.timingCursor = stored.timing.data();
+    app::songRender().state.noteCursor = stored.notes.data();
     synth::setFpuDefaultState();
-    synth::renderInstrument();
+    synth::renderInstrument(app::songRender());
   }
 
   // The rendered voice of `pitch`, one value per frame.
   static std::vector<double> voice(const synth::Instrument& in, int pitch) {
     std::vector<double> slot(2 * in.noteFrames);
-    synth::renderVoice(pitch, in, slot.data());
+    synth::renderVoice(app::songRender(), pitch, in, slot.data());
     std::vector<double> mono(in.noteFrames);
     for (int t = 0; t < in.noteFrames; ++t) mono[t] = slot[2 * t];
     return mono;
@@ -115,17 +118,17 @@ TEST_F(SynthSequencer, LanesRestartAtZeroAndNotesAdd) {
   add(v52, 3 * 1890, 300.0, 1890);  // lane 1, event 2: entry 2 (slot 1, velocity 3)
   add(v52, 1890, 100.0, 0);       // lane 2 restarts at 0; its last event at tick 1
   for (size_t f = 0; f < expected.size(); ++f) {
-    ASSERT_EQ(synth::DryMix[2 * f], expected[f]) << "frame " << f;
-    ASSERT_EQ(synth::DryMix[2 * f + 1], expected[f]) << "frame " << f;
+    ASSERT_EQ(app::songRender().dry[2 * f], expected[f]) << "frame " << f;
+    ASSERT_EQ(app::songRender().dry[2 * f + 1], expected[f]) << "frame " << f;
   }
   // The first frame of every note is silent.
-  for (int f : {0, 1890, 3 * 1890}) EXPECT_EQ(synth::DryMix[2 * f], 0.0) << "frame " << f;
+  for (int f : {0, 1890, 3 * 1890}) EXPECT_EQ(app::songRender().dry[2 * f], 0.0) << "frame " << f;
   // All cursors moved past the instrument's data.
-  EXPECT_EQ(synth::State.instrumentCursor, &copy + 1);
-  EXPECT_EQ(synth::State.pitchCursor, pitches + 3);
-  EXPECT_EQ(synth::State.paletteCursor, stored.palettes.data() + stored.palettes.size());
-  EXPECT_EQ(synth::State.timingCursor, stored.timing.data() + stored.timing.size());
-  EXPECT_EQ(synth::State.noteCursor, stored.notes.data() + stored.notes.size());
+  EXPECT_EQ(app::songRender().state.instrumentCursor, &copy + 1);
+  EXPECT_EQ(app::songRender().state.pitchCursor, pitches + 3);
+  EXPECT_EQ(app::songRender().state.paletteCursor, stored.palettes.data() + stored.palettes.size());
+  EXPECT_EQ(app::songRender().state.timingCursor, stored.timing.data() + stored.timing.size());
+  EXPECT_EQ(app::songRender().state.noteCursor, stored.notes.data() + stored.notes.size());
 }
 
 TEST_F(SynthSequencer, FixedLengthOverridesTheEventLength) {
@@ -141,30 +144,30 @@ TEST_F(SynthSequencer, FixedLengthOverridesTheEventLength) {
   };
   const Case cases[] = {{0, 1, 1890}, {1, 100, 1890}, {0, 100, 189000}};
   for (const Case& c : cases) {
-    synth::resetSynth();
+    app::songRender().reset();
     score::Score s;
     s.lanes.push_back({0, c.fixedLength, {{0, 1}}, {{c.eventTicks, 1}, {0, 0}}});
     const synth::Instrument copy = in;
     render(copy, pitches, s);
     std::vector<double> slot(2 * in.noteFrames), expected(2 * in.noteFrames, 0.0);
-    synth::renderVoice(50, in, slot.data());
+    synth::renderVoice(app::songRender(), 50, in, slot.data());
     synth::mixNote(slot.data(), in.noteFrames, 100.0, c.envelopeFrames, in.releaseSlope, in.attackSlope,
                    expected.data());
     for (int t = 0; t < in.noteFrames; ++t)
-      ASSERT_EQ(synth::DryMix[2 * t], expected[2 * t]) << "fixedLength " << c.fixedLength << ", frame " << t;
+      ASSERT_EQ(app::songRender().dry[2 * t], expected[2 * t]) << "fixedLength " << c.fixedLength << ", frame " << t;
   }
 }
 
 TEST_F(SynthSequencer, SkippingAnInstrumentMovesTheCursorsLikeRenderingIt) {
-  const synth::SynthState start = synth::State;
-  for (int k = 0; k < synth::kInstrumentCount; ++k) synth::skipInstrument();
+  const synth::SynthState start = app::songRender().state;
+  for (int k = 0; k < content::kInstrumentCount; ++k) synth::skipInstrument(app::songRender().state);
   const score::SongStores& stores = score::songStores();
-  EXPECT_EQ(synth::State.instrumentCursor, synth::InstrumentTable + synth::kInstrumentCount);
-  EXPECT_EQ(synth::State.pitchCursor, synth::PitchLists + 85);
-  EXPECT_EQ(synth::State.paletteCursor, stores.palettes + stores.paletteBytes);
-  EXPECT_EQ(synth::State.timingCursor, stores.timing + stores.timingBytes);
-  EXPECT_EQ(synth::State.noteCursor, stores.notes + stores.noteBytes);
-  EXPECT_EQ(synth::DryMix[2 * 3136 * 1890 + 2], 0.0);
+  EXPECT_EQ(app::songRender().state.instrumentCursor, synth::InstrumentTable + content::kInstrumentCount);
+  EXPECT_EQ(app::songRender().state.pitchCursor, synth::PitchLists + 85);
+  EXPECT_EQ(app::songRender().state.paletteCursor, stores.palettes + stores.paletteBytes);
+  EXPECT_EQ(app::songRender().state.timingCursor, stores.timing + stores.timingBytes);
+  EXPECT_EQ(app::songRender().state.noteCursor, stores.notes + stores.noteBytes);
+  EXPECT_EQ(app::songRender().dry[2 * 3136 * 1890 + 2], 0.0);
   EXPECT_EQ(start.pitchCursor, synth::PitchLists);
 }
 

@@ -10,9 +10,12 @@
 
 #include "content/content.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -63,11 +66,11 @@ int64_t endOfLastNote() {
 // The render plans the whole score in static storage: the song stays within
 // its limits, and planning leaves the cursors where they were.
 TEST(SynthSongPlan, TheSongFitsTheRendersStaticPlan) {
-  synth::resetSynth();
-  const synth::SynthState before = synth::State;
-  const synth::SongPlanSize size = synth::songPlanSize(content::song());
-  EXPECT_EQ(synth::State.noteCursor, before.noteCursor);
-  EXPECT_EQ(synth::State.instrumentCursor, before.instrumentCursor);
+  app::songRender().reset();
+  const synth::SynthState before = app::songRender().state;
+  const synth::SongPlanSize size = synth::songPlanSize(app::songRender(), content::song());
+  EXPECT_EQ(app::songRender().state.noteCursor, before.noteCursor);
+  EXPECT_EQ(app::songRender().state.instrumentCursor, before.instrumentCursor);
   EXPECT_EQ(size.pitches, 71);
   EXPECT_EQ(size.notes, 3113);
   EXPECT_LE(size.pitches, synth::kMaxSongPitches);
@@ -75,44 +78,44 @@ TEST(SynthSongPlan, TheSongFitsTheRendersStaticPlan) {
   EXPECT_LE(size.ramps, synth::kMaxSongRamps);
   EXPECT_LE(size.rampDoubles, synth::kMaxRampDoubles);
   EXPECT_GT(size.ramps, 0);
-  EXPECT_EQ(synth::songLimitExceeded(content::song(), synth::kSongFrames), "");
-  EXPECT_EQ(synth::State.noteCursor, before.noteCursor);
+  EXPECT_EQ(synth::songLimitExceeded(app::songRender(), content::song(), content::kSongFrames), "");
+  EXPECT_EQ(app::songRender().state.noteCursor, before.noteCursor);
 }
 
 TEST(SongLong, RendersDeterministicallyWithAMonoDryMixAndAStereoReverb) {
   synth::ensureRandomTable();
-  synth::resetSynth();
-  synth::renderSong();
-  const std::string first = synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+  app::songRender().reset();
+  app::songRender().render(content::kSongFrames);
+  const std::string first = synth::sha256Hex(app::songRender().output, content::kSongBytes);
   goldens::expectDigest("song", first);
 
   // Every instrument is mono: both channels of DryMix agree at every frame.
   int64_t mismatched = 0;
-  for (int f = 0; f < synth::kSongFrames; ++f) mismatched += synth::DryMix[2 * f] != synth::DryMix[2 * f + 1];
+  for (int f = 0; f < content::kSongFrames; ++f) mismatched += app::songRender().dry[2 * f] != app::songRender().dry[2 * f + 1];
   EXPECT_EQ(mismatched, 0);
   // The reverb alone makes the channels differ.
   int64_t stereo = 0;
-  for (int f = 0; f < synth::kSongFrames; ++f) stereo += synth::WetMix[2 * f] != synth::WetMix[2 * f + 1];
-  EXPECT_GT(stereo, synth::kSongFrames / 2);
+  for (int f = 0; f < content::kSongFrames; ++f) stereo += app::songRender().wet[2 * f] != app::songRender().wet[2 * f + 1];
+  EXPECT_GT(stereo, content::kSongFrames / 2);
   // After the last note only the reverb's tail remains.
   const int64_t end = endOfLastNote();
-  ASSERT_LT(end, synth::kSongFrames);
-  EXPECT_TRUE(std::all_of(synth::DryMix + 2 * end, synth::DryMix + synth::kSongSamples,
+  ASSERT_LT(end, content::kSongFrames);
+  EXPECT_TRUE(std::all_of(app::songRender().dry + 2 * end, app::songRender().dry + content::kSongSamples,
                           [](double v) { return v == 0.0; }));
   // The output is the converted sum, and it is not silence.
   int64_t wrong = 0, loud = 0;
-  for (int i = 0; i < synth::kSongSamples; ++i) {
-    wrong += synth::OutputBuffer[i] != synth::convertSample(synth::DryMix[i] + synth::WetMix[i]);
-    loud += synth::OutputBuffer[i] > 1000 || synth::OutputBuffer[i] < -1000;
+  for (int i = 0; i < content::kSongSamples; ++i) {
+    wrong += app::songRender().output[i] != synth::convertSample(app::songRender().dry[i] + app::songRender().wet[i]);
+    loud += app::songRender().output[i] > 1000 || app::songRender().output[i] < -1000;
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(loud, synth::kSongSamples / 10);
-  EXPECT_EQ(*std::min_element(synth::OutputBuffer, synth::OutputBuffer + synth::kSongSamples) >= -32767, true);
+  EXPECT_GT(loud, content::kSongSamples / 10);
+  EXPECT_EQ(*std::min_element(app::songRender().output, app::songRender().output + content::kSongSamples) >= -32767, true);
 
-  synth::resetSynth();
-  synth::renderSong();
-  EXPECT_EQ(synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes), first);
-  synth::resetSynth();
+  app::songRender().reset();
+  app::songRender().render(content::kSongFrames);
+  EXPECT_EQ(synth::sha256Hex(app::songRender().output, content::kSongBytes), first);
+  app::songRender().reset();
 }
 
 }  // namespace
@@ -124,27 +127,27 @@ namespace {
 // the same time as them.
 TEST(SongLong, DryInstrumentsNeverReachTheReverb) {
   synth::ensureRandomTable();
-  synth::resetSynth();
-  synth::renderSong();
-  const std::vector<double> wet(synth::WetMix, synth::WetMix + synth::kSongSamples);
-  std::vector<float> dry(synth::kSongFrames);  // left channel of the full dry mix (mono)
-  for (int f = 0; f < synth::kSongFrames; ++f) dry[size_t(f)] = float(synth::DryMix[2 * f]);
+  app::songRender().reset();
+  app::songRender().render(content::kSongFrames);
+  const std::vector<double> wet(app::songRender().wet, app::songRender().wet + content::kSongSamples);
+  std::vector<float> dry(content::kSongFrames);  // left channel of the full dry mix (mono)
+  for (int f = 0; f < content::kSongFrames; ++f) dry[size_t(f)] = float(app::songRender().dry[2 * f]);
 
-  synth::resetSynth();
+  app::songRender().reset();
   synth::setFpuDefaultState();
-  for (int i = 0; i < synth::kReverbInstruments; ++i) synth::renderInstrument();
+  for (int i = 0; i < synth::kReverbInstruments; ++i) synth::renderInstrument(app::songRender());
   // Frames where both groups sound.
   int64_t together = 0;
-  for (int f = 0; f < synth::kSongFrames; ++f) {
-    const double first = synth::DryMix[2 * f];
+  for (int f = 0; f < content::kSongFrames; ++f) {
+    const double first = app::songRender().dry[2 * f];
     together += first != 0 && std::fabs(dry[size_t(f)] - first) > 1e-3 * (1 + std::fabs(first));
   }
-  EXPECT_GT(together, synth::kSongFrames / 10);
-  synth::applyReverb();
+  EXPECT_GT(together, content::kSongFrames / 10);
+  synth::applyReverb(app::songRender(), content::kSongFrames);
   int64_t differ = 0;
-  for (int i = 0; i < synth::kSongSamples; ++i) differ += synth::WetMix[i] != wet[size_t(i)];
+  for (int i = 0; i < content::kSongSamples; ++i) differ += app::songRender().wet[i] != wet[size_t(i)];
   EXPECT_EQ(differ, 0);
-  synth::resetSynth();
+  app::songRender().reset();
 }
 
 }  // namespace

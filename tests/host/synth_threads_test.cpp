@@ -7,12 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "content/content.h"
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
 #include "tests/host/bit_compare.h"
 #include "tests/synth/small_song.h"
+#include "app/app.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ using smallsong::capture;
 using smallsong::Outcome;
 using synth::KernelLevel;
 
-// A made-up song of 14 small instruments over 196000 frames (about 104
+// A made-up song of 10 small instruments over 196000 frames (about 104
 // ticks): two pitches each, one lane of notes from 8192 to 24576 frames that
 // cross the render's chunk boundaries (every 32 ticks), half of the lanes
 // with a fixed envelope length.
@@ -32,8 +35,8 @@ class SynthThreadedSong : public ::testing::Test {
 
   void SetUp() override {
     score::Score song;
-    for (int k = 0; k < synth::kInstrumentCount; ++k) {
-      instruments[k] = smallsong::instrument(k);
+    for (int k = 0; k < packedsong::kInstruments; ++k) {
+      instruments[k] = packedsong::instrument(k);
       ASSERT_EQ(score::encodePitchList({40 + k, 47 + k}, 1, pitchLists), "");
       score::Lane lane{k, k % 2 == 0 ? 0 : 4, {{0, 3}, {1, 5}}, {{3 * k + 1, 0}}};
       const int lengths[] = {7, 11, 13, 5, 9};
@@ -45,33 +48,31 @@ class SynthThreadedSong : public ::testing::Test {
       lane.events.push_back({0, 1});
       song.lanes.push_back(lane);
     }
-    ASSERT_EQ(score::encodeScore(song, instruments, synth::kInstrumentCount, pitchLists.data(), stored), "");
+    ASSERT_EQ(score::encodeScore(song, instruments, packedsong::kInstruments, pitchLists.data(), stored), "");
   }
 
   void TearDown() override {
-    synth::setSongThreads(0);
-    synth::setReverbKeptFrames(1 << 30);
+    app::songRender().setThreads(0);
+    synth::setReverbKeptFrames(app::songRender(), 1 << 30);
     synth::setKernelLevel(synth::bestKernelLevel());
-    synth::resetSynth();
+    app::songRender().load(content::song());
+    app::songRender().reset();
   }
 
   void rewind() {
-    synth::resetSynth();
-    synth::State.instrumentCursor = instruments;
-    synth::State.pitchCursor = pitchLists.data();
-    synth::State.paletteCursor = stored.palettes.data();
-    synth::State.timingCursor = stored.timing.data();
-    synth::State.noteCursor = stored.notes.data();
+    app::songRender().load({instruments, packedsong::kInstruments, pitchLists.data(), stored.palettes.data(),
+                            stored.timing.data(), stored.notes.data()});
+    app::songRender().reset();
   }
 
   // The literal order of work on this thread, with the literal reverb.
   Outcome inOrder(int stem) {
     rewind();
-    smallsong::renderInOrder(stem, kFrames);
-    return capture(kFrames);
+    smallsong::renderInOrder(app::songRender(), stem, kFrames);
+    return capture(app::songRender(), kFrames);
   }
 
-  synth::Instrument instruments[synth::kInstrumentCount];
+  synth::Instrument instruments[packedsong::kInstruments];
   std::vector<uint8_t> pitchLists;
   score::StoredScore stored;
 };
@@ -100,7 +101,7 @@ TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
   };
   // Later passes read back the first pass's line input over 65536 frames
   // only, so the recomputed segments are reached too.
-  synth::setReverbKeptFrames(65536);
+  synth::setReverbKeptFrames(app::songRender(), 65536);
   const Outcome all = inOrder(-1), stem2 = inOrder(2), stem9 = inOrder(9);
   ASSERT_GT(std::count_if(all.wet.begin(), all.wet.end(), [](double v) { return v != 0.0; }), kFrames);
   for (const Case& c : cases) {
@@ -108,12 +109,12 @@ TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
                              synth::kernelLevelName(c.level);
     rewind();
     synth::setKernelLevel(c.level);
-    synth::setSongThreads(c.threads);
+    app::songRender().setThreads(c.threads);
     std::vector<Report> reports;
-    synth::setSongObserver(&record, &reports);
-    synth::renderSongFrames(kFrames, c.stem);
-    synth::setSongObserver(nullptr, nullptr);
-    const Outcome got = capture(kFrames);
+    app::songRender().setObserver(&record, &reports);
+    app::songRender().render(kFrames, c.stem);
+    app::songRender().setObserver(nullptr, nullptr);
+    const Outcome got = capture(app::songRender(), kFrames);
     const Outcome& expected = c.stem < 0 ? all : c.stem == 2 ? stem2 : stem9;
     EXPECT_EQ(firstDifference(got.output, expected.output), -1) << what;
     EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << what;
@@ -143,17 +144,17 @@ TEST_F(SynthThreadedSong, EveryThreadCountGivesTheLiteralBits) {
 // then the threaded render at 1, 2, 3, 4 and 8 threads, all the same song.
 TEST(SongLongThreads, EveryThreadCountRendersTheSameSong) {
   synth::ensureRandomTable();
-  synth::resetSynth();
-  synth::renderSongInOrder();
-  const std::string inOrder = synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes);
+  app::songRender().reset();
+  synth::renderSongInOrder(app::songRender(), content::kSongFrames);
+  const std::string inOrder = synth::sha256Hex(app::songRender().output, content::kSongBytes);
   for (int threads : {1, 2, 3, 4, 8}) {
-    synth::resetSynth();
-    synth::setSongThreads(threads);
-    synth::renderSong();
-    EXPECT_EQ(synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes), inOrder) << threads << " threads";
+    app::songRender().reset();
+    app::songRender().setThreads(threads);
+    app::songRender().render(content::kSongFrames);
+    EXPECT_EQ(synth::sha256Hex(app::songRender().output, content::kSongBytes), inOrder) << threads << " threads";
   }
-  synth::setSongThreads(0);
-  synth::resetSynth();
+  app::songRender().setThreads(0);
+  app::songRender().reset();
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "content/score_format.h"
+#include "content/song_size.h"
 #include "goldens.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
+#include "app/app.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -190,7 +193,7 @@ TEST_F(SynthVoice, RenderVoiceFillsBothHalvesOfEachFrame) {
   in.layerCount = 2;
   in.saturation = 3.5f;
   std::vector<double> slot(2 * in.noteFrames, -1.0);
-  synth::renderVoice(60, in, slot.data());
+  synth::renderVoice(app::songRender(), 60, in, slot.data());
   const std::vector<double> mono = synthesize(in, 60, in.noteFrames);
   for (int t = 0; t < in.noteFrames; ++t) {
     EXPECT_EQ(slot[2 * t], mono[t]) << "frame " << t;
@@ -203,8 +206,8 @@ TEST_F(SynthVoice, RenderVoiceFillsBothHalvesOfEachFrame) {
 // (extended set-up, double synthesis) that both builds share; a fast kernel
 // must keep them.
 TEST_F(SynthVoice, GoldenVoicesOfTheSongInstruments) {
-  const auto lists = score::decodePitchLists(synth::PitchLists, synth::kInstrumentCount);
-  for (int k = 0; k < synth::kInstrumentCount; ++k) {
+  const auto lists = score::decodePitchLists(synth::PitchLists, content::kInstrumentCount);
+  for (int k = 0; k < content::kInstrumentCount; ++k) {
     const int pitch = lists[k].pitches[0];
     const std::vector<double> v = synthesize(synth::InstrumentTable[k], pitch, 4096);
     goldens::expectDigest("voice " + std::to_string(k) + " pitch " + std::to_string(pitch),

@@ -1,8 +1,10 @@
 // The score reload on made-up songs: the reload's thread builds, checks and
-// renders a new song while the caller polls it, a reload asked for while a
-// render runs waits its turn, two reloads follow each other, and a song that
-// changes its lanes' shapes or passes a limit of the render is refused before
-// it plays. scripts/check.sh runs these built with ThreadSanitizer.
+// renders a new song into the spare render object while the caller polls it
+// and the playing object's song stays as it is, a reload asked for while a
+// render runs waits its turn, two reloads follow each other (the objects
+// trading places each time), and a song that changes its lanes' shapes or
+// passes a limit of the render is refused before it plays. scripts/check.sh
+// runs these built with ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "synth/sha256.h"
 #include "synth/threads.h"
 #include "tests/synth/packed_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ using app::live::SongReload;
 using app::live::SongStage;
 using packedsong::Song;
 
-constexpr int kFrames = 196000;
+constexpr int kFrames = testrender::kFrames;
 const std::string kScore = "content/composition.cpp";
 
 SongReload::Build building(const Song& song) {
@@ -38,16 +41,20 @@ SongReload::Build building(const Song& song) {
   };
 }
 
-std::string outputDigest() {
-  return synth::sha256Hex(synth::OutputBuffer, 2 * sizeof synth::OutputBuffer[0] * kFrames);
+// The render objects: the two the reload switches between, and one for the
+// reference renders.
+testrender::Render objectA, objectB, reference;
+
+std::string outputDigest(const synth::SongRender& render) {
+  return synth::sha256Hex(render.output, 2 * sizeof render.output[0] * kFrames);
 }
 
 // The song rendered here, as the reload should leave it.
 std::string renderedDigest(const Song& song) {
-  synth::loadSong(song.data());
-  synth::resetSynth(kFrames);
-  synth::renderSongFrames(kFrames, -1);
-  return outputDigest();
+  reference.load(song.data());
+  reference.reset(kFrames);
+  reference.render(kFrames, -1);
+  return outputDigest(reference);
 }
 
 // The made-up song with its notes moved: the same lanes, other bits.
@@ -62,9 +69,13 @@ class SongReloadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { synth::ensureRandomTable(); }
 
+  // The playing song, rendered into objectA.
   void SetUp() override {
     playing = packedsong::madeUp();
-    synth::loadSong(playing.data());
+    objectA.load(playing.data());
+    objectA.reset(kFrames);
+    objectA.render(kFrames, -1);
+    playingDigest = outputDigest(objectA);
   }
 
   // Polls until the reload is over (bounded: ThreadSanitizer is slow).
@@ -78,15 +89,15 @@ class SongReloadTest : public ::testing::Test {
   }
 
   Song playing;
+  std::string playingDigest;
 };
 
 TEST_F(SongReloadTest, AReloadAskedForWhileARenderRunsWaitsItsTurn) {
   const Song first = moved(8), second = moved(9);
   const std::string firstDigest = renderedDigest(first), secondDigest = renderedDigest(second);
   ASSERT_NE(firstDigest, secondDigest);
-  synth::loadSong(playing.data());
 
-  SongReload reload(playing.data(), kFrames);
+  SongReload reload(objectA, objectB, kFrames);
   ASSERT_TRUE(reload.start(building(first), kScore));
   while (reload.progress().stage == SongStage::Compiling) synth::relaxThread();
   // Rendering (or just done): another reload is refused until this one is
@@ -98,22 +109,33 @@ TEST_F(SongReloadTest, AReloadAskedForWhileARenderRunsWaitsItsTurn) {
   }
   EXPECT_FALSE(reload.start(building(second), kScore));
   ASSERT_EQ(waitForEnd(reload), SongStage::Ready);
+  // Until the reload is finished the old song plays, as it was.
+  EXPECT_EQ(&reload.playing(), &objectA);
+  EXPECT_EQ(outputDigest(objectA), playingDigest);
   const Outcome done = reload.finish();
   EXPECT_TRUE(done.ok) << done.message;
   EXPECT_EQ(done.message.substr(0, 71), "sha256 " + firstDigest);
+  EXPECT_EQ(&reload.playing(), &objectB);
+  EXPECT_EQ(outputDigest(objectB), firstDigest);
 
+  // The next song renders into the object that no longer plays.
   ASSERT_TRUE(reload.start(building(second), kScore));
+  while (reload.progress().stage == SongStage::Compiling) synth::relaxThread();
+  // Read while the new song renders (under ThreadSanitizer too): the playing
+  // object is not written.
+  EXPECT_EQ(outputDigest(reload.playing()), firstDigest);
   ASSERT_EQ(waitForEnd(reload), SongStage::Ready);
+  EXPECT_EQ(outputDigest(objectB), firstDigest);
   EXPECT_TRUE(reload.finish().ok);
-  EXPECT_EQ(outputDigest(), secondDigest);
+  EXPECT_EQ(&reload.playing(), &objectA);
+  EXPECT_EQ(outputDigest(objectA), secondDigest);
 }
 
 TEST_F(SongReloadTest, TwoReloadsInARowLeaveTheSecondSong) {
   const Song first = moved(6), second = moved(5);
   const std::string secondDigest = renderedDigest(second);
-  synth::loadSong(playing.data());
 
-  SongReload reload(playing.data(), kFrames);
+  SongReload reload(objectA, objectB, kFrames);
   ASSERT_TRUE(reload.start(building(first), kScore));
   ASSERT_EQ(waitForEnd(reload), SongStage::Ready);
   EXPECT_TRUE(reload.finish().ok);
@@ -121,12 +143,12 @@ TEST_F(SongReloadTest, TwoReloadsInARowLeaveTheSecondSong) {
   ASSERT_EQ(waitForEnd(reload), SongStage::Ready);
   const Outcome done = reload.finish();
   EXPECT_TRUE(done.ok) << done.message;
-  EXPECT_EQ(outputDigest(), secondDigest);
+  EXPECT_EQ(outputDigest(reload.playing()), secondDigest);
   EXPECT_EQ(reload.digest(), secondDigest);
 }
 
 // Each refusal names the score and the reason in one line, and leaves the
-// rendered song and the synthesizer's song as they were.
+// playing render object as it was.
 TEST_F(SongReloadTest, ASongThatChangesItsLanesOrPassesALimitIsRefusedBeforeItPlays) {
   struct Case {
     const char* what;
@@ -136,9 +158,9 @@ TEST_F(SongReloadTest, ASongThatChangesItsLanesOrPassesALimitIsRefusedBeforeItPl
   const Case cases[] = {
       {"a note more in a lane", [](Song& s) { s.parts[2].lanes[0].events.insert(s.parts[2].lanes[0].events.begin() + 1, {2, 1}); },
        "lane 2 (instrument 2) has 4 notes where the song has 3"},
-      {"a note less in a lane", [](Song& s) { s.parts[13].lanes[0].events[2].second = 0; },
-       "lane 13 (instrument 13) has 2 notes where the song has 3"},
-      {"a lane more", [](Song& s) { s.parts[5].lanes.push_back(s.parts[5].lanes[0]); }, "15 lanes where the song has 14"},
+      {"a note less in a lane", [](Song& s) { s.parts[9].lanes[0].events[2].second = 0; },
+       "lane 9 (instrument 9) has 2 notes where the song has 3"},
+      {"a lane more", [](Song& s) { s.parts[5].lanes.push_back(s.parts[5].lanes[0]); }, "11 lanes where the song has 10"},
       {"a note moved to another lane",
        [](Song& s) {
          s.parts[4].lanes[0].events[2].second = 0;
@@ -147,15 +169,11 @@ TEST_F(SongReloadTest, ASongThatChangesItsLanesOrPassesALimitIsRefusedBeforeItPl
        "lane 4 (instrument 4) has 2 notes where the song has 3"},
       {"past the render's notes",
        [](Song& s) { s.parts[0].lanes[0].events.insert(s.parts[0].lanes[0].events.begin() + 1, 4082, {1, 1}); },
-       "4,124 notes; the render holds 4,096"},
+       "4,112 notes; the render holds 4,096"},
   };
-  synth::loadSong(playing.data());
-  synth::resetSynth(kFrames);
-  synth::renderSongFrames(kFrames, -1);
-  const std::string before = outputDigest();
-  const synth::SynthState state = synth::State;
+  const synth::SynthState state = objectA.state;
 
-  SongReload reload(playing.data(), kFrames);
+  SongReload reload(objectA, objectB, kFrames);
   for (const Case& c : cases) {
     Song song = packedsong::madeUp();
     c.change(song);
@@ -165,8 +183,9 @@ TEST_F(SongReloadTest, ASongThatChangesItsLanesOrPassesALimitIsRefusedBeforeItPl
     const Outcome refused = reload.finish();
     EXPECT_FALSE(refused.ok) << c.what;
     EXPECT_EQ(refused.message, kScore + ": " + c.line) << c.what;
-    EXPECT_EQ(outputDigest(), before) << c.what;
-    EXPECT_EQ(synth::State.noteCursor, state.noteCursor) << c.what;
+    EXPECT_EQ(&reload.playing(), &objectA) << c.what;
+    EXPECT_EQ(outputDigest(objectA), playingDigest) << c.what;
+    EXPECT_EQ(objectA.state.noteCursor, state.noteCursor) << c.what;
   }
   // A build that fails says why, as it is.
   ASSERT_TRUE(reload.start([](OwnedSong&, std::string& why) { return why = "score.cpp:3: no", false; }, kScore));

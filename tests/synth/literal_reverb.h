@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "synth/synth.h"
+#include "synth/song_render.h"
 
 namespace literalreverb {
 
@@ -26,14 +26,14 @@ inline std::vector<double> drySignal() {
 }
 
 // The comb line and the input filters' states back to zero.
-inline void clear() {
-  std::memset(synth::CombLine, 0, sizeof synth::CombLine);
-  std::fill(std::begin(synth::State.filterStates), std::end(synth::State.filterStates), 0.0);
+inline void clear(synth::SongRender& render) {
+  std::memset(render.combLine, 0, sizeof render.combLine);
+  std::fill(std::begin(render.state.filterStates), std::end(render.state.filterStates), 0.0);
 }
 
-inline std::vector<double> combLine() { return {synth::CombLine, synth::CombLine + synth::kCombCapacity}; }
-inline std::vector<double> filterStates() {
-  return {std::begin(synth::State.filterStates), std::end(synth::State.filterStates)};
+inline std::vector<double> combLine(const synth::SongRender& render) { return {render.combLine, render.combLine + synth::kCombCapacity}; }
+inline std::vector<double> filterStates(const synth::SongRender& render) {
+  return {std::begin(render.state.filterStates), std::end(render.state.filterStates)};
 }
 
 // What the literal passes leave: the wet signal, the comb line and the filter states.
@@ -42,15 +42,15 @@ struct Result {
 };
 
 // Runs the 64 literal comb passes over `dry` from a cleared reverb.
-inline Result literalPasses(const std::vector<double>& dry) {
-  clear();
+inline Result literalPasses(synth::SongRender& render, const std::vector<double>& dry) {
+  clear(render);
   Result r;
   r.wet.assign(dry.size(), 0.0);
   const synth::ReverbPlan plan = synth::planReverb();
   for (int pass = 0; pass < synth::kCombCount; ++pass)
-    synth::combPass(plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), r.wet.data(), kFrames);
-  r.line = combLine();
-  r.states = filterStates();
+    synth::combPass(render, plan.lengths[pass], pass % 2, plan.gains[pass], dry.data(), r.wet.data(), kFrames);
+  r.line = combLine(render);
+  r.states = filterStates(render);
   return r;
 }
 

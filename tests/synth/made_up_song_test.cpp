@@ -7,8 +7,11 @@
 
 #include "synth/synth.h"
 #include "tests/synth/made_up_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
 
 using madeupsong::kNoteFrames;
 using MadeUpSong = madeupsong::Song;
@@ -17,30 +20,30 @@ using MadeUpSong = madeupsong::Song;
 // every other instrument's data is walked past without a sound.
 TEST(SynthMadeUpSong, StemsOfDryInstrumentsHoldTheirNotesOnly) {
   synth::ensureRandomTable();
-  const MadeUpSong song({6, 9, 13});
-  for (int stem : {6, 9, 13, 7}) {
-    synth::loadSong(song.data());
-    synth::resetSynth();
-    synth::renderSongStem(stem);
+  const MadeUpSong song({6, 8});
+  for (int stem : {6, 8, 7}) {
+    render.load(song.data());
+    render.reset();
+    render.render(testrender::kFrames, stem);
     synth::setFpuDefaultState();
-    std::vector<double> mix = stem == 7 ? std::vector<double>() : song.expectedMix(stem);
-    for (size_t i = 0; i < static_cast<size_t>(synth::kSongSamples); ++i) {
+    std::vector<double> mix = stem == 7 ? std::vector<double>() : song.expectedMix(render, stem);
+    for (size_t i = 0; i < 2 * static_cast<size_t>(testrender::kFrames); ++i) {
       const int16_t want = i < mix.size() ? synth::convertSample(mix[i]) : 0;
-      ASSERT_EQ(synth::OutputBuffer[i], want) << "stem " << stem << ", sample " << i;
+      ASSERT_EQ(render.output[i], want) << "stem " << stem << ", sample " << i;
     }
     // The walk reached the end of every stream.
-    EXPECT_EQ(synth::State.instrumentCursor, song.instruments + synth::kInstrumentCount) << "stem " << stem;
-    EXPECT_EQ(synth::State.pitchCursor, song.pitchLists.data() + song.pitchLists.size());
-    EXPECT_EQ(synth::State.paletteCursor, song.palettes.data() + song.palettes.size());
-    EXPECT_EQ(synth::State.timingCursor, song.timing.data() + song.timing.size());
-    EXPECT_EQ(synth::State.noteCursor, song.notes.data() + song.notes.size());
+    EXPECT_EQ(render.state.instrumentCursor, song.instruments.data() + song.instruments.size()) << "stem " << stem;
+    EXPECT_EQ(render.state.pitchCursor, song.pitchLists.data() + song.pitchLists.size());
+    EXPECT_EQ(render.state.paletteCursor, song.palettes.data() + song.palettes.size());
+    EXPECT_EQ(render.state.timingCursor, song.timing.data() + song.timing.size());
+    EXPECT_EQ(render.state.noteCursor, song.notes.data() + song.notes.size());
   }
   // The notes are heard: the stem is not silence.
   bool sound = false;
-  synth::loadSong(song.data());
-  synth::resetSynth();
-  synth::renderSongStem(9);
-  for (int i = 0; i < 2 * kNoteFrames && !sound; ++i) sound = synth::OutputBuffer[i] != 0;
+  render.load(song.data());
+  render.reset();
+  render.render(testrender::kFrames, 8);
+  for (int i = 0; i < 2 * kNoteFrames && !sound; ++i) sound = render.output[i] != 0;
   EXPECT_TRUE(sound);
 }
 

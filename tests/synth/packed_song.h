@@ -26,7 +26,7 @@ struct Part {
 };
 
 struct Song {
-  std::vector<Part> parts;  // synth::kInstrumentCount
+  std::vector<Part> parts;  // the song's instruments
   std::vector<synth::Instrument> instruments;
   std::vector<uint8_t> pitchLists, palettes, timing;
   std::vector<int8_t> notes;
@@ -69,7 +69,8 @@ struct Song {
   }
 
   synth::SongData data() const {
-    return {instruments.data(), pitchLists.data(), palettes.data(), timing.data(), notes.data()};
+    return {instruments.data(), static_cast<int>(instruments.size()), pitchLists.data(), palettes.data(), timing.data(),
+            notes.data()};
   }
 };
 
@@ -90,12 +91,16 @@ inline synth::Instrument instrument(int k) {
   return in;
 }
 
-// Fourteen instruments of pitches 40 + k and 47 + k and one lane: a rest of
-// 3k + 1 ticks, then three notes (entries 1, 2, 1) 7 and 11 ticks apart; all
-// of it sounds within the first 134,196 frames.
-inline Song madeUp() {
+// The made-up songs have instruments of both sides of the reverb (0-5 and
+// 6-9) unless a test asks for another count.
+constexpr int kInstruments = 10;
+
+// Instruments of pitches 40 + k and 47 + k and one lane: a rest of 3k + 1
+// ticks, then three notes (entries 1, 2, 1) 7 and 11 ticks apart; all of it
+// sounds within the first 134,196 frames.
+inline Song madeUp(int instruments = kInstruments) {
   Song song;
-  for (int k = 0; k < synth::kInstrumentCount; ++k)
+  for (int k = 0; k < instruments; ++k)
     song.parts.push_back({instrument(k), {40 + k, 47 + k}, {Lane{0, {{0, 3}, {1, 5}}, {{3 * k + 1, 0}, {7, 1}, {11, 2}, {0, 1}}}}});
   song.pack();
   return song;

@@ -7,8 +7,11 @@
 
 #include "tests/alloc_count.h"
 #include "tests/synth/small_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
 
 TEST(SynthRenderAllocations, AWholeRenderAllocatesOnlyItsThreads) {
   if (!alloc_count::kAvailable) GTEST_SKIP() << "allocation counting is off under a sanitizer";
@@ -18,20 +21,20 @@ TEST(SynthRenderAllocations, AWholeRenderAllocatesOnlyItsThreads) {
   const smallsong::Song song;
   // The fast kernels (line input kept over 65536 frames only, the rest
   // recomputed), and the literal ones.
-  synth::setReverbKeptFrames(65536);
+  synth::setReverbKeptFrames(render, 65536);
   for (synth::KernelLevel level : {synth::bestKernelLevel(), synth::KernelLevel::Reference}) {
     synth::setKernelLevel(level);
     for (int threads : {1, 2}) {
-      smallsong::rewind(song);
-      synth::setSongThreads(threads);
+      smallsong::rewind(render, song);
+      render.setThreads(threads);
       alloc_count::start();
-      synth::renderSongFrames(smallsong::kFrames, -1);
+      render.render(smallsong::kFrames, -1);
       EXPECT_LE(alloc_count::stop(), threads - 1) << threads << " threads, " << synth::kernelLevelName(level);
     }
   }
   synth::setKernelLevel(synth::bestKernelLevel());
-  synth::setReverbKeptFrames(1 << 30);
-  synth::setSongThreads(0);
+  synth::setReverbKeptFrames(render, 1 << 30);
+  render.setThreads(0);
 }
 
 }  // namespace

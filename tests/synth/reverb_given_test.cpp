@@ -10,8 +10,11 @@
 #include "synth/voice_fast.h"
 #include "tests/host/bit_compare.h"
 #include "tests/synth/literal_reverb.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
 
 // The literal passes over the test signal, from a cleared reverb, which is
 // left cleared for the order of work under test.
@@ -21,14 +24,14 @@ struct Reference {
   Reference() {
     synth::ensureRandomTable();
     synth::setFpuDefaultState();
-    literal = literalreverb::literalPasses(dry);
-    literalreverb::clear();
+    literal = literalreverb::literalPasses(render, dry);
+    literalreverb::clear(render);
   }
   // What the passes left against the literal ones: wet signal, comb line, filter states.
   void expectLiteral(const std::vector<double>& wet, const std::string& what) const {
     EXPECT_EQ(firstDifference(wet, literal.wet), -1) << what;
-    EXPECT_EQ(firstDifference(literalreverb::combLine(), literal.line), -1) << what;
-    EXPECT_EQ(firstDifference(literalreverb::filterStates(), literal.states), -1) << what;
+    EXPECT_EQ(firstDifference(literalreverb::combLine(render), literal.line), -1) << what;
+    EXPECT_EQ(firstDifference(literalreverb::filterStates(render), literal.states), -1) << what;
   }
 };
 
@@ -37,9 +40,9 @@ TEST(SynthReverbGiven, PassesOnGivenInputStatesMatchTheLiteralOnes) {
   const int frames = literalreverb::kFrames;
   std::vector<unsigned char> input(synth::kReverbInputBytes * static_cast<size_t>(frames));
   std::vector<double> wet(ref.dry.size(), 0.0);
-  const int head = synth::reverbInputStates(ref.dry.data(), frames, input.data());
+  const int head = synth::reverbInputStates(render, ref.dry.data(), frames, input.data());
   ASSERT_GT(head, 0) << "the later passes' input states never meet the first pass's";
-  synth::reverbPassesGiven(input.data(), head, wet.data(), frames);
+  synth::reverbPassesGiven(render, input.data(), head, wet.data(), frames);
   ref.expectLiteral(wet, "given input");
 }
 
@@ -74,8 +77,8 @@ TEST(SynthReverbKept, KeptInputGivesTheLiteralBitsWhereverItLives) {
     int overwritten = 0;  // frames of the last pass reported
   };
   for (const Case& c : cases) {
-    literalreverb::clear();
-    synth::setReverbKeptFrames(c.keptLimit);
+    literalreverb::clear(render);
+    synth::setReverbKeptFrames(render, c.keptLimit);
     std::vector<double> wet(ref.dry.size(), 0.0);
     Lender lender{std::vector<unsigned char>(c.lentBytes + kGuard, 0xCD), c.lentBytes};
     auto progress = [](int pass, int done, void* context) {
@@ -88,14 +91,14 @@ TEST(SynthReverbKept, KeptInputGivesTheLiteralBitsWhereverItLives) {
     };
     const synth::ReverbFollow follow{nullptr, progress, &lender, c.lentBytes ? lender.bytes.data() : nullptr,
                                      c.lentBytes};
-    synth::reverbPassesFollowing(ref.dry.data(), true, wet.data(), frames, &follow);
+    synth::reverbPassesFollowing(render, ref.dry.data(), true, wet.data(), frames, &follow);
     ref.expectLiteral(wet, c.what);
-    EXPECT_EQ(synth::reverbReadBackFrames(), c.readBack) << c.what;
+    EXPECT_EQ(synth::reverbReadBackFrames(render), c.readBack) << c.what;
     EXPECT_EQ(lender.overwritten, frames) << c.what;
     EXPECT_TRUE(std::all_of(lender.bytes.end() - kGuard, lender.bytes.end(), [](unsigned char b) { return b == 0xCD; }))
         << c.what << ": a byte beyond the lent ones was written";
   }
-  synth::setReverbKeptFrames(1 << 30);
+  synth::setReverbKeptFrames(render, 1 << 30);
 }
 
 }  // namespace

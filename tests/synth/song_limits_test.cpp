@@ -7,8 +7,12 @@
 #include <string>
 
 #include "tests/synth/packed_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
+constexpr int kFrames = testrender::kFrames;
 
 using packedsong::Lane;
 using packedsong::Song;
@@ -34,27 +38,34 @@ TEST(SynthSongLimits, ASongPastALimitIsNamedWithItsFigure) {
     const char* limit;
     std::function<void(Song&)> change;
     std::string line;
+    int frames = kFrames;
   };
   const Case cases[] = {
       {"within every limit", [](Song&) {}, ""},
-      // 4082 notes of instrument 0 a tick apart, and 13 x 3 more.
+      // The render object's storage: 256,000 frames, 16 instruments.
+      {"frames", [](Song&) {}, "256,001 frames; the render holds 256,000", testrender::kCapacity + 1},
+      {"instruments", [](Song& s) { s = packedsong::madeUp(17); }, "17 instruments; the render holds 16"},
+      // 4082 notes of instrument 0 a tick apart, and 9 x 3 more.
       {"notes", [](Song& s) { s.parts[0].lanes = {notesApart(std::vector<int>(4081, 1))}; },
-       "4,121 notes; the render holds 4,096"},
-      {"pitches", [](Song& s) { s.parts[0].pitches = oneTo(116); }, "142 pitches; the render holds 128"},
-      // 11 envelopes per instrument (1 to 10 ticks, and the last note's 0).
+       "4,109 notes; the render holds 4,096"},
+      {"pitches", [](Song& s) { s.parts[0].pitches = oneTo(116); }, "134 pitches; the render holds 128"},
+      // 14 envelopes per instrument (1 to 13 ticks, and the last note's 0).
       {"envelope ramps",
        [](Song& s) {
-         for (packedsong::Part& part : s.parts) part.lanes = {notesApart(oneTo(10))};
+         for (packedsong::Part& part : s.parts) part.lanes = {notesApart(oneTo(13))};
        },
-       "154 envelope ramps (instrument and length); the render holds 128"},
-      // 16 ramps of 1060 doubles (notes of 1,000,000 frames, 529 ticks and a
-      // part), and 3 each of 10, 18 or 28 doubles for the other 13.
+       "140 envelope ramps (instrument and length); the render holds 128", testrender::kCapacity},
+      // 100 ramps of 170 doubles (notes of 160,000 frames, 84 ticks and a
+      // part, in lanes of fixed lengths 1 to 100 ticks), and 3 each of 10, 18
+      // or 28 doubles for the other 9.
       {"ramp doubles",
        [](Song& s) {
-         s.parts[0].instrument.noteFrames = 1000000;
-         s.parts[0].lanes = {notesApart(oneTo(15))};
+         s.parts[0].instrument.noteFrames = 160000;
+         s.parts[0].pitches = {1};  // a low running sum, so that 100 lanes fit the terminator
+         s.parts[0].lanes.clear();
+         for (int length = 1; length <= 100; ++length) s.parts[0].lanes.push_back(Lane{length, {{0, 3}}, {{0, 1}}});
        },
-       "17,686 doubles of envelope ramps; the render holds 16,384"},
+       "17,504 doubles of envelope ramps; the render holds 16,384"},
       {"partials",
        [](Song& s) {
          s.parts[3].instrument.layerCount = 101;
@@ -70,20 +81,20 @@ TEST(SynthSongLimits, ASongPastALimitIsNamedWithItsFigure) {
        "instrument 3: notes of 0 frames; a note needs 1 or more"},
       {"note slots", [](Song& s) { s.parts[3].instrument.noteFrames = 1300000; },
        "instrument 3: 2 voices of 1,300,000 frames (2,600,000); the note slots hold 2,424,832"},
-      // A note of 8192 frames at tick 4577 (frame 8,650,530).
-      {"song frames", [](Song& s) { s.parts[3].lanes = {Lane{0, {{0, 3}}, {{4577, 0}, {0, 1}}}}; },
-       "instrument 3: a note sounds to frame 8,658,722; the song holds 8,650,752 frames"},
+      // A note of 8192 frames at tick 100 (frame 189,000).
+      {"song frames", [](Song& s) { s.parts[3].lanes = {Lane{0, {{0, 3}}, {{100, 0}, {0, 1}}}}; },
+       "instrument 3: a note sounds to frame 197,192; the song holds 196,000 frames"},
       {"pitch slots", [](Song& s) { s.parts[3].lanes[0].palette = {{0, 3}, {2, 5}}; },
        "instrument 3: a note plays slot 2 of 2 pitches"},
   };
-  synth::loadSong(packedsong::madeUp().data());
-  const synth::SynthState before = synth::State;
+  render.load(packedsong::madeUp().data());
+  const synth::SynthState before = render.state;
   for (const Case& c : cases) {
     Song song = packedsong::madeUp();
     c.change(song);
     song.pack();
-    EXPECT_EQ(synth::songLimitExceeded(song.data(), synth::kSongFrames), c.line) << c.limit;
-    EXPECT_EQ(synth::State.noteCursor, before.noteCursor) << c.limit << ": the loaded song's cursors moved";
+    EXPECT_EQ(synth::songLimitExceeded(render, song.data(), c.frames), c.line) << c.limit;
+    EXPECT_EQ(render.state.noteCursor, before.noteCursor) << c.limit << ": the loaded song's cursors moved";
   }
 }
 

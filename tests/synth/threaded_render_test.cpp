@@ -16,8 +16,11 @@
 #include "tests/synth/literal_reverb.h"
 #include "tests/synth/packed_song.h"
 #include "tests/synth/small_song.h"
+#include "tests/synth/test_render.h"
 
 namespace {
+
+synth::SongRender& render = testrender::render();
 
 using smallsong::capture;
 using smallsong::kFrames;
@@ -29,43 +32,46 @@ class SynthThreadedRender : public ::testing::Test {
   static void SetUpTestSuite() { synth::ensureRandomTable(); }
 
   void TearDown() override {
-    synth::setSongThreads(0);
-    synth::setReverbKeptFrames(1 << 30);
+    render.setThreads(0);
+    synth::setReverbKeptFrames(render, 1 << 30);
     synth::setKernelLevel(synth::bestKernelLevel());
   }
 
   // The literal order of work on this thread, with the literal reverb.
-  Outcome inOrder(int stem) {
-    smallsong::rewind(song);
-    smallsong::renderInOrder(stem, kFrames);
-    return capture();
+  Outcome inOrder(const smallsong::Song& song, int stem) {
+    smallsong::rewind(render, song);
+    smallsong::renderInOrder(render, stem, kFrames);
+    return capture(render);
   }
-
-  const smallsong::Song song;
 };
 
 // The default thread count, the fast kernels and the literal ones, a stem
-// of each side of the reverb. Later passes read back the first pass's line
+// of each side of the reverb, songs of the reverb's instruments alone and of
+// one dry instrument. Later passes read back the first pass's line
 // input over 65536 frames only (the first 40 % of them from OutputBuffer,
 // which the conversion overwrites behind the last pass) and recompute the
 // rest.
 TEST_F(SynthThreadedRender, DefaultThreadCountGivesTheLiteralBits) {
   struct Case {
+    int instruments;
     int stem;
     KernelLevel level;
   };
-  const Case cases[] = {{-1, synth::bestKernelLevel()}, {-1, KernelLevel::Reference}, {2, synth::bestKernelLevel()},
-                        {9, synth::bestKernelLevel()}};
-  synth::setReverbKeptFrames(65536);
+  const Case cases[] = {{10, -1, synth::bestKernelLevel()}, {10, -1, KernelLevel::Reference},
+                        {10, 2, synth::bestKernelLevel()},  {10, 9, synth::bestKernelLevel()},
+                        {4, -1, synth::bestKernelLevel()},  {4, -1, KernelLevel::Reference},
+                        {7, -1, synth::bestKernelLevel()}};
+  synth::setReverbKeptFrames(render, 65536);
   for (const Case& c : cases) {
-    const std::string what = std::to_string(synth::songThreads()) + " threads, stem " + std::to_string(c.stem) +
-                             ", " + synth::kernelLevelName(c.level);
-    const Outcome expected = inOrder(c.stem);
-    smallsong::rewind(song);
+    const std::string what = std::to_string(c.instruments) + " instruments, " + std::to_string(render.threads()) +
+                             " threads, stem " + std::to_string(c.stem) + ", " + synth::kernelLevelName(c.level);
+    const smallsong::Song song(c.instruments);
+    const Outcome expected = inOrder(song, c.stem);
+    smallsong::rewind(render, song);
     synth::setKernelLevel(c.level);
-    synth::renderSongFrames(kFrames, c.stem);
+    render.render(kFrames, c.stem);
     synth::setKernelLevel(synth::bestKernelLevel());
-    const Outcome got = capture();
+    const Outcome got = capture(render);
     EXPECT_EQ(firstDifference(got.output, expected.output), -1) << what;
     EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << what;
     EXPECT_EQ(firstDifference(got.wet, expected.wet), -1) << what;
@@ -103,12 +109,12 @@ TEST_F(SynthThreadedRender, SongsAtTheEdgesOfThePlanGiveTheLiteralBits) {
     packedsong::Song song = packedsong::madeUp();
     c.change(song);
     song.pack();
-    smallsong::rewind(song.data());
-    smallsong::renderInOrder(-1, kFrames);
-    const Outcome expected = capture();
-    smallsong::rewind(song.data());
-    synth::renderSongFrames(kFrames, -1);
-    const Outcome got = capture();
+    smallsong::rewind(render, song.data());
+    smallsong::renderInOrder(render, -1, kFrames);
+    const Outcome expected = capture(render);
+    smallsong::rewind(render, song.data());
+    render.render(kFrames, -1);
+    const Outcome got = capture(render);
     EXPECT_EQ(firstDifference(got.dry, expected.dry), -1) << c.what;
     EXPECT_EQ(firstDifference(got.output, expected.output), -1) << c.what;
   }
@@ -127,9 +133,9 @@ TEST_F(SynthThreadedRender, TheLaterPassesReadBackTheWholeKeptInput) {
   late.pack();
   const packedsong::Song* songs[] = {&early, &late};
   for (const packedsong::Song* song : songs) {
-    smallsong::rewind(song->data());
-    synth::renderSongFrames(kFrames, -1);
-    EXPECT_EQ(synth::reverbReadBackFrames(), kFrames) << (song == &late ? "sound from tick 10" : "sound from tick 1");
+    smallsong::rewind(render, song->data());
+    render.render(kFrames, -1);
+    EXPECT_EQ(synth::reverbReadBackFrames(render), kFrames) << (song == &late ? "sound from tick 10" : "sound from tick 1");
   }
 }
 

@@ -13,9 +13,11 @@
 
 #include "app/app.h"
 #include "app/song.h"
+#include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
 #include "synth/voice_fast.h"
+#include "synth/song_render.h"
 
 namespace {
 
@@ -54,9 +56,9 @@ int main(int argc, char** argv) {
   app::renderSong({}, whole);
   const double cpu = processCpuSeconds() - cpuStart;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("sha256: %s\n", synth::sha256Hex(synth::OutputBuffer, synth::kSongBytes).c_str());
+  std::printf("sha256: %s\n", synth::sha256Hex(app::songRender().output, content::kSongBytes).c_str());
   std::printf("kernels: %s\n", synth::kernelLevelName(synth::kernelLevel()));
-  std::printf("threads: %d\n", synth::songThreads());
+  std::printf("threads: %d\n", app::songRender().threads());
   std::printf("render: %.3f s\n", seconds);
   std::printf("render cpu: %.3f s\n", cpu);
   return 0;
