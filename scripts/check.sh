@@ -12,9 +12,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 #  memsetClassFloat     zeroing float records with memset is exact on IEEE machines (all targets)
 #  identicalConditionAfterEarlyExit  Options' const getters record parse errors, so ok() can change
 #  returnDanglingLifetime  addresses of functions never dangle (false positive on gl.cpp)
+#  uninitMemberVar in synth/song_render.h  a render object is always a static object (its
+#                       storage is zeroed; load() sets what a render reads); filling its
+#                       hundreds of megabytes in a constructor would only slow the start
 cppcheck --quiet --std=c++20 --enable=warning,performance,portability --inline-suppr -I . \
   --suppress=missingIncludeSystem --suppress=memsetClassFloat \
   --suppress=identicalConditionAfterEarlyExit --suppress=returnDanglingLifetime \
+  --suppress=uninitMemberVar:synth/song_render.h \
   --error-exitcode=1 app player synth content platform/headless platform/sdl platform/web tools
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON > /dev/null
