@@ -296,9 +296,9 @@ crystals-page   0: 2
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 2.5: 0 (hold); 16: 2
 screen-split    0: 0.0625; 2: 0
-position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19.25 | 0: 1 (ease); 3: 0.375 (ease); 16: 0.375 |
-                0: -27 (ease); 3: -26.25 (ease); 12: -26.25 (ease); 16: -26.25
-rotation        0: 0.125 (ease); 3: 0.25 (ease); 16: 0.25 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
+position        0: -18 (ease); 3: -19.25 (ease); 12: -19.25 (ease); 16: -19.5 | 0: 1 (ease); 3: 0.125 (ease); 16: 0.125 |
+                0: -27 (ease); 3: -25.75 (ease); 12: -25.75 (ease); 16: -25.75
+rotation        0: 0.25 (ease); 3: 0.5625 (ease); 16: 0.5625 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
 fov             0: 0.5
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
@@ -318,8 +318,8 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
 screen-split    8: 0; 16: 0.25 (ease)
-position        8: -21.25 (ease); 16: -19.75 | 8: 1.5 (ease); 16: 4 | 8: -26.5 (ease); 16: -36
-rotation        8: -0.125 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+position        8: -21 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 4 | 8: -25.75 (ease); 16: -36
+rotation        8: 0.5625 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
 fov             0: 0.4375
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
