@@ -318,8 +318,8 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
 screen-split    8: 0; 16: 0.25 (ease)
-position        8: -21 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 4 | 8: -25.75 (ease); 16: -36
-rotation        8: 0.5625 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+position        8: -21 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 2.5 | 8: -25.75 (ease); 16: -36
+rotation        8: 0.5625; 16: -0.1875 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
 fov             0: 0.4375
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
