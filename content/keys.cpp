@@ -285,9 +285,9 @@ mood            0: 0.5
 craft-size      0: 0.25
 
 scene 16 city  # 328 to 344: the third page, its own view: the screen springs up on the impact
-          # at 328 while the view swings in from the right and settles low at the page's right,
-          # a three-quarter view with the dark buildings above it; still and clean from 331 to
-          # 340, then a slow drift towards the front.
+          # at 328 while the view swings in from the right and settles just over the paving close
+          # in at the page's right, looking up: the crystals stay below its last line, the dark
+          # buildings above it; still and clean from 331 to 340, then a slow turn towards it.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -306,10 +306,11 @@ slide           0: 0
 mood            0: 0.5
 craft-size      0: 0.25
 
-scene 17 city  # 344 to 360: the last page, its own view: from the left at eye level, further
-          # back, the plate and the crystals below it (windows out, light haze), still and clean
-          # until the stab at 352; then the camera pulls back and up while the page flickers out
-          # with the stab and the kick roll from 356.
+scene 17 city  # 344 to 360: the last page, its own view: from just over the paving close in at
+          # the page's left, looking up, the crystals below its last line (windows out, light
+          # haze), still and clean until the stab at 352; then the camera pulls back and up,
+          # tilting down with it, while the page flickers out with the stab and the kick roll
+          # from 356.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
