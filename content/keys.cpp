@@ -296,7 +296,7 @@ crystals-page   0: 2
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 2.5: 0 (hold); 16: 2
 screen-split    0: 0.0625; 2: 0
-position        0: -18 (ease); 3: -19.125 (ease); 12: -19.125 (ease); 16: -19.125 | 0: 1 (ease); 3: 0.125 (ease); 16: 0.125 |
+position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19 | 0: 1 (ease); 3: 0.125 (ease); 16: 0.125 |
                 0: -27 (ease); 3: -25.5 (ease); 12: -25.5 (ease); 16: -25.5
 rotation        0: 0.25 (ease); 3: 0.5625 (ease); 16: 0.5625 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
 fov             0: 0.5
