@@ -98,8 +98,8 @@ fade-to-white   0: 0.150390625
 slide           0: 0
 
 scene 5 city  # 96 to 124: along the +x street between the traffic lanes at 4 and 12, towards the
-         # glow of the sky, the traffic coming at us; a light haze (fade-to-white). Slides open on
-         # the crash at 96; a blink before the crash at 124.
+         # glow of the sky, the traffic coming at us; a light haze (fade-to-white). In the clear
+         # on the crash at 96 with a small slide; black for the last quarter beat before 124.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -107,15 +107,15 @@ screen-height   0: -2
 position        0: 16; 28: 72 | 0: 8; 28: 9 | 0: 0.25; 28: 0
 rotation        0: 0.125; 28: 0.1875 | 0: 1.5625; 28: 1.5 | 0: 0.0625; 28: -0.0625
 fov             0: 0.3125
-fade-to-black   0: 1 (ease); 1: 0 (ease); 27: 0 (ease); 28: 1
+fade-to-black   -1: 1 (ease); 0: 0 (ease); 27: 0 (ease); 27.75: 1
 fade-to-white   0: 0.099609375
-slide           0: 0.5 (ease); 1: 0
+slide           0: 0.125 (ease); 0.5: 0
 mood            0: 0
 craft-size      0: 0.25
 
 scene 6 city  # 124 to 168: over the +x street between the lanes at 12 and 20, just above the
          # roofs, looking down on them with the sky's band above the frame until the pitch lifts
-         # late. Opens on the crash at 124; dims through the riser from 160; the picture jumps on
+         # late. In the clear on the crash at 124; dims through the riser from 160; the picture jumps on
          # the two pickup kicks (165.5, 167) and slides away into the drive at 168.
 craft-pitch     0: 0
 craft-z         0: 0
@@ -124,7 +124,7 @@ screen-height   0: -2
 position        0: 12; 44: 100 | 0: 15.5 (ease); 44: 17.5 (ease) | 0: 0.5; 44: -0.5
 rotation        0: -0.5; 44: -0.375 | 0: 1.5625; 44: 1.5625 | 0: 0.125 (ease); 44: -0.125 (ease)
 fov             0: 0.34375
-fade-to-black   0: 1 (ease); 1: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
+fade-to-black   -1: 1 (ease); 0: 0 (ease); 36: 0 (ease); 44: 0.875 (ease)
 fade-to-white   0: 0.125
 slide           0: 0 (hold); 41.5: -0.125 (hold); 43: -0.25; 44: -0.5 (ease)
 mood            0: 0
@@ -208,21 +208,21 @@ fade-to-white   0: 0.150390625 (hold); 1: 0.375; 1.5: 0.150390625 (hold); 3: 0.4
                 6.5: 0.5; 6.75: 0.150390625 (hold); 7: 0.5625; 7.5: 0.150390625 (hold); 8: 0.5
 slide           0: 0
 
-scene 12 city  # 232 to 264: out of the white, over the roofs of the -z street looking ahead
-          # along it, the sky in the top of the frame. A light flash over the picture on the crash
-          # at 232 and the snare at 233, each gone within a quarter beat, small sparks on the
-          # snares at 235 and 237, a light flash again on the crash at 248, settling on a light
-          # haze; a blink and a slide up out before the crash at 264.
+scene 12 city  # 232 to 264: out of the white, over the roofs of the -z street looking down
+          # ahead along it, the sky's band above the frame. A faint flash over the picture on the
+          # crash at 232 and the snare at 233, each gone within a quarter beat, small sparks on the
+          # snares at 235 and 237, a faint flash again on the crash at 248, over a thin haze; a
+          # blink and a slide up out before the crash at 264.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
 position        0: -4; 32: 3 | 0: 30 (ease); 32: 22 (ease) | 0: -120; 32: -40
-rotation        0: -0.25; 32: -0.125 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
+rotation        0: -0.4375; 32: -0.375 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov             0: 0.3125
 fade-to-black   31: 0 (ease); 32: 1
-fade-to-white   0: 0.3125; 0.25: 0.125 (hold); 1: 0.25; 1.25: 0.125 (hold); 3: 0.25; 3.25: 0.125 (hold); 5: 0.25;
-                5.25: 0.125 (hold); 16: 0.3125; 16.25: 0.125 (hold); 20: 0.125; 24: 0.125; 28: 0.125; 32: 0.125; 40: 0.125
+fade-to-white   0: 0.25; 0.25: 0.0625 (hold); 1: 0.1875; 1.25: 0.0625 (hold); 3: 0.1875; 3.25: 0.0625 (hold); 5: 0.1875;
+                5.25: 0.0625 (hold); 16: 0.25; 16.25: 0.0625 (hold); 20: 0.0625; 24: 0.0625; 28: 0.0625; 32: 0.0625; 40: 0.0625
 slide           31: 0; 32: -0.5 (ease)
 mood            0: 0
 craft-size      0: 0.25
@@ -285,9 +285,9 @@ mood            0: 0.5
 craft-size      0: 0.25
 
 scene 16 city  # 328 to 344: the third page, its own view: the screen springs up on the impact
-          # at 328 while the view swings in from the right and settles low at the page's right,
-          # a three-quarter view with the dark buildings above it; still and clean from 331 to
-          # 340, then a slow drift towards the front.
+          # at 328 while the view swings in from the right and settles just over the paving close
+          # in at the page's right, looking up: the crystals stay below its last line, the dark
+          # buildings above it; still and clean from 331 to 340, then a slow turn towards it.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -296,9 +296,9 @@ crystals-page   0: 2
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 2.5: 0 (hold); 16: 2
 screen-split    0: 0.0625; 2: 0
-position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19.25 | 0: 1 (ease); 3: 0.375 (ease); 16: 0.375 |
-                0: -27 (ease); 3: -26.25 (ease); 12: -26.25 (ease); 16: -26.25
-rotation        0: 0.125 (ease); 3: 0.25 (ease); 16: 0.25 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
+position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19 | 0: 1 (ease); 3: 0.125 (ease); 16: 0.125 |
+                0: -27 (ease); 3: -25.5 (ease); 12: -25.5 (ease); 16: -25.5
+rotation        0: 0.25 (ease); 3: 0.5625 (ease); 16: 0.5625 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
 fov             0: 0.5
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
@@ -306,10 +306,11 @@ slide           0: 0
 mood            0: 0.5
 craft-size      0: 0.25
 
-scene 17 city  # 344 to 360: the last page, its own view: from the left at eye level, further
-          # back, the plate and the crystals below it (windows out, light haze), still and clean
-          # until the stab at 352; then the camera pulls back and up while the page flickers out
-          # with the stab and the kick roll from 356.
+scene 17 city  # 344 to 360: the last page, its own view: from just over the paving close in at
+          # the page's left, looking up, the crystals below its last line (windows out, light
+          # haze), still and clean until the stab at 352; then the camera pulls back and up,
+          # tilting down with it, while the page flickers out with the stab and the kick roll
+          # from 356.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -318,8 +319,8 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
 screen-split    8: 0; 16: 0.25 (ease)
-position        8: -21.25 (ease); 16: -19.75 | 8: 1.5 (ease); 16: 4 | 8: -26.5 (ease); 16: -36
-rotation        8: -0.125 (ease); 16: -0.125 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+position        8: -21 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 2.5 | 8: -25.75 (ease); 16: -36
+rotation        8: 0.5625; 16: -0.1875 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
 fov             0: 0.4375
 fade-to-black   0: 0
 fade-to-white   0: 0.150390625
@@ -453,14 +454,14 @@ craft-height    0: 0
 
 scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide view with the
           # horizon low in the frame (504), high over the ring as its windows light up by the
-          # return home (520), up the spire from far out on the side away from the sky's glow
+          # return home (520), the whole spire from far out on the side away from the sky's glow
           # as the crafts climb to 50 (536): small enough in the frame, against the dark sky,
-          # that their braid keeps its strands. The lit tower
-          # dims a little as the lanes end and holds through the last snare at 558, then black.
-position        0: -44 (hold); 16: -40 (hold); 32: 44 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -54
-rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.46875 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
+          # that their braid keeps its strands. The picture steps down to a dim hold as the music
+          # drops away at 552, flares white on the last stab at 558 and is black by 558.5.
+position        0: -44 (hold); 16: -40 (hold); 32: 64 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -78
+rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.25 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
-fade-to-black   0: 0; 48: 0 (ease); 54: 0.25 (hold); 54.5: 1
+fade-to-black   0: 0 (hold); 48: 0.375 (hold); 54: -1; 54.5: 1
 fade-to-white   0: 0
 slide           0: 0
 window-glow     0: 0 (ease); 16: 1 (ease)
