@@ -305,7 +305,7 @@ constexpr std::vector<Lane> stabLanes() {
   // impacts.
   const std::vector<std::vector<Stab>> lanes = {
       {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
-       {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 6}, {168, 8}, {200, 8}, {232, 7},
+       {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 4}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
        {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 5}, {391, 3}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
@@ -466,10 +466,11 @@ constexpr Lane noiseLane() {
       {92, kBright, 34}, {96, kBright, 34}, {110, kDark, 24}, {120, kMid, 21},
       {124, kMid, 27}, {138, kDark, 24},
       // Riser into the drive, opening like a filter: dark bursts every two
-      // beats that turn mid, then bright, and quicken to every beat; the
+      // beats that turn mid, then bright, and quicken to every beat, held
+      // under the crash so the downbeat stands well clear of them; the
       // loudest crash of the song on the downbeat.
-      {152, kDark, 12}, {156, kDark, 15}, {158, kDark, 18}, {160, kDark, 24}, {162, kMid, 21},
-      {164, kMid, 27}, {165, kMid, 30}, {166, kMid, 36}, {167, kBright, 34},
+      {152, kDark, 12}, {156, kDark, 15}, {158, kDark, 15}, {160, kDark, 18}, {162, kMid, 21},
+      {164, kMid, 21}, {165, kMid, 24}, {166, kMid, 27}, {167, kBright, 26},
       {168, kBright, 40}, {182, kMid, 24}, {192, kDark, 18},
       {200, kBright, 34}, {208, kMid, 30}, {216, kMid, 30}, {224, kMid, 36},
       {232, kBright, 34}, {248, kMid, 21}, {264, kMid, 21}, {280, kMid, 24},
@@ -777,8 +778,11 @@ constexpr Lane hatLane() {
   };
   // Creeping in over the city: a whisper under the run-up, rising with the
   // riser into the drive.
+  // The run-up's creep stays lower than the lift's, so the drive's hats
+  // arrive as a step up.
+  const int runUp[] = {6, 6, 10, 10, 14, 20, 30, 45};
+  for (double b = 152; b < 168; b += 0.5) hat(b, runUp[static_cast<int>(b - 152) / 2]);
   const int creep[] = {6, 10, 14, 20, 30, 45, 60, 80};
-  for (double b = 152; b < 168; b += 0.5) hat(b, creep[static_cast<int>(b - 152) / 2]);
   // Each 32 beats of the drive has its own hats: off-beat eighths, then the
   // 3-3-2 accents of the quick scenes, the busy figure over the city's motif,
   // the accent on the beat before the break; drop-outs on the third 8 beats
@@ -1031,7 +1035,7 @@ constexpr std::vector<Lane> padLanes() {
   {
     LaneWriter w(13, 0);
     const PadNote notes[] = {{96, 15}, {104, 15}, {112, 15}, {120, 5}, {128, 16}, {136, 16},
-                             {144, 16}, {152, 7}, {160, 7}, {168, 18}, {474, 4}, {488, 4},
+                             {144, 16}, {152, 4}, {160, 4}, {168, 18}, {474, 4}, {488, 4},
                              {502, 4}, {516, 4}, {530, 4}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(0, chordAt(p.beat)), p.velocity);
     w.rest(at(182));
@@ -1040,7 +1044,7 @@ constexpr std::vector<Lane> padLanes() {
   // Lane 2: joins in the second half of the city, returns for the end.
   {
     LaneWriter w(13, 0);
-    const PadNote notes[] = {{128, 14}, {136, 14}, {144, 14}, {152, 6}, {160, 6},
+    const PadNote notes[] = {{128, 14}, {136, 14}, {144, 14}, {152, 3}, {160, 3},
                              {513, 9}, {527, 9}, {541, 9}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(1, chordAt(p.beat)), p.velocity);
     w.rest(at(168));
@@ -1051,7 +1055,7 @@ constexpr std::vector<Lane> padLanes() {
   {
     LaneWriter w(13, 64);
     const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 6}, {128, 12}, {136, 16},
-                             {144, 16}, {152, 7}, {360, 7}, {368, 8}, {376, 7}, {384, 8},
+                             {144, 16}, {152, 4}, {360, 7}, {368, 8}, {376, 7}, {384, 8},
                              {392, 16}, {400, 16}, {408, 12}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
