@@ -629,9 +629,9 @@ constexpr Lane kickLane() {
     w.play(at(b), kKick, accent);
     w.play(at(b + 6.5), kKick, normal);
   };
-  auto drive = [&](double b, int accent, int normal) {
+  auto drive = [&](double b, int accent, int normal, int third = 0) {
     for (double off : {0.0, 0.75, 1.75, 2.5, 3.25, 4.0, 4.75, 5.75, 6.5, 7.25})
-      w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : normal);
+      w.play(at(b + off), kKick, off == 0 || off == 4 ? accent : off == 2.5 && third ? third : normal);
   };
   bar2(408, isLateWindow(408), 13, 12);
   for (double b : {416.0, 417.75, 418.5, 420.0, 420.75, 421.5, 422.25, 423.0})
@@ -650,15 +650,19 @@ constexpr Lane kickLane() {
   // The last impact carries the downbeat; the kick thins under it.
   for (double b : {504.0, 506.5, 508.0, 510.5}) w.play(at(b), kKick, b == 504 ? 10 : 11);
   // The finale hits hardest of all: a drop-out for the lift at 520, then
-  // the full band from 528 to the end.
+  // the drive from 528 to 544, the loudest bars of the song.
   groove(512, 520, 14, 13);
   dropOut(520, 14, 13);
-  bar2(528, isLateWindow(528), 16, 15);
+  // Under the pad that enters at 530 the third kick would peak: it plays
+  // softer.
+  drive(528, 16, 15, 13);
   drive(536, 16, 15);
-  // The last drive: under the held pads its third kick would peak, so it
-  // plays three steps softer.
-  for (double off : {0.0, 0.75, 1.75, 2.5, 3.25, 4.0, 4.75, 5.75, 6.5, 7.25})
-    w.play(at(544 + off), kKick, off == 0 || off == 4 ? 16 : off == 2.5 ? 13 : 15);
+  // The last bars step down under the held pads: pattern A, each kick
+  // softer than the one before, so the lone snare at 558 lands on a quiet bed.
+  {
+    int velocity = 16;
+    for (double off : patternA) w.play(at(544 + off), kKick, off == 0 ? 16 : (velocity -= off == 1.75 ? 3 : 1));
+  }
   return w.finish(at(552));
 }
 
@@ -675,8 +679,8 @@ constexpr Lane snareLane() {
     int velocity;
   };
   constexpr Softer kSofter[] = {{313, kSoft},    {345, kSoft},  {351, kSoft},  {353, kSoft},
-                                {503.75, kSoft}, {506, kGhost}, {521, kGhost}, {541, kSoft},
-                                {549, kGhost}};
+                                {503.75, kSoft}, {506, kGhost}, {521, kGhost}, {529, kSoft}, {533, kSoft},
+                                {541, kSoft}};
   auto hit = [&](double beat, int velocity) {
     for (const Softer& s : kSofter)
       if (s.beat == beat) velocity = s.velocity;
@@ -726,13 +730,12 @@ constexpr Lane snareLane() {
   hit(503.75, kDrive);
   halfTime(504, 520, kSoft);
   // The lift into the full band at 528: beats 2 and 4, then a roll in
-  // eighths (clear of the kick at 526.5) that ends in sixteenths; half time
-  // for a bar, and the backbeat to the end.
+  // eighths (clear of the kick at 526.5) that ends in sixteenths; the
+  // backbeat through the loudest bars, then half time, softer, for the last.
   for (double b : {521.0, 523.0, 524.0, 525.0, 526.0, 527.0, 527.25, 527.5})
     hit(b, b < 524 ? kSoft : b < 527 ? kGhost : kDrive);
-  halfTime(528, 536, kDrive);
-  backbeat(536, 544, kDrive);
-  backbeat(544, 552, kDrive);
+  backbeat(528, 544, kDrive);
+  halfTime(544, 552, kSoft);
   w.rest(at(552));
   // A last hit after the music stops.
   hit(558, kAccent);
@@ -820,7 +823,7 @@ constexpr Lane hatLane() {
   const int lift[] = {30, 45, 60, 90};
   for (double b = 524; b < 528; b += 0.25) hat(b, lift[static_cast<int>(b - 524)]);
   busy(528, 544, 45, 90, 20);
-  eighths(544, 552, 60, 120);
+  eighths(544, 552, 20, 30);
   return w.finish(at(552));
 }
 
