@@ -302,12 +302,13 @@ constexpr std::vector<Lane> stabLanes() {
   // Per lane: stab times (beats) and velocities. The lower lanes follow the
   // upper ones by half a beat or a tick, a slow strum. The intro grows from a
   // whisper; in the drop lane 1 marks every chord change, loudest on the
-  // impacts.
+  // impacts; in the break its chords are soft, so the drums return into a
+  // quiet room.
   const std::vector<std::vector<Stab>> lanes = {
       {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
        {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 4}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
-       {352, 7}, {360, 8}, {368, 6}, {376, 5}, {384, 5}, {391, 3}, {440, 5}, {504, 6}, {518, 4},
+       {352, 7}, {360, 5}, {368, 4}, {376, 5}, {384, 4}, {391, 3}, {440, 5}, {504, 6}, {518, 4},
        {544, 8}},
       // Lane 2 is a slow counter-line inside the chord.
       {{11, 3, n(Fs, 6)}, {15, 3, n(As, 5)}, {18, 4, n(Cs, 6)}, {22, 4, n(Ds, 6)}, {25, 5, n(Fs, 6)},
@@ -809,7 +810,7 @@ constexpr Lane hatLane() {
   busy(344, 360, 30, 60, 14);
   w.rest(at(360));
   // Back for the fill before the riff.
-  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 20 : b < 390 ? 30 : 45);
+  for (double b = 388.25; b < 391; b += 0.25) hat(b, b < 389 ? 14 : b < 390 ? 20 : 30);
   w.rest(at(391));
   // The riff section: soft eighths, the groove, then a new figure every 32
   // beats, a lift from a whisper over 520-528 and everything on the last bars.
@@ -1058,7 +1059,7 @@ constexpr std::vector<Lane> padLanes() {
   {
     LaneWriter w(13, 64);
     const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 6}, {128, 12}, {136, 16},
-                             {144, 16}, {152, 4}, {360, 7}, {368, 8}, {376, 7}, {384, 8},
+                             {144, 16}, {152, 4}, {360, 7}, {368, 5}, {376, 7}, {384, 5},
                              {392, 16}, {400, 16}, {408, 12}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
