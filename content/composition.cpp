@@ -291,10 +291,11 @@ struct Stab {
   int pitch = 0;  // 0: the lane's voice of the chord
 };
 
-// The inner voices (lanes 2-6) as played: each strength about 2 dB up, every
-// step still its own, so the intro's chord carries under the top voice.
+// The inner voices (lanes 2-6) as played: the loud steps about 1 dB up,
+// every step still its own, so the intro's chord carries under the top voice
+// yet stays under the drive that follows.
 constexpr int fuller(int written) {
-  constexpr int kPlayed[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+  constexpr int kPlayed[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
   return kPlayed[written];
 }
 
