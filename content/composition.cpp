@@ -306,7 +306,7 @@ constexpr std::vector<Lane> stabLanes() {
   // impacts; in the break its chords are soft, so the drums return into a
   // quiet room.
   const std::vector<std::vector<Stab>> lanes = {
-      {{4, 4}, {18, 5}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
+      {{4, 2}, {18, 3}, {30, 5}, {38, 6}, {46, 5}, {54, 5}, {64, 7}, {72, 6}, {80, 7}, {88, 8},
        {96, 7}, {110, 6}, {124, 4}, {136, 6}, {150, 5}, {160, 4}, {168, 8}, {200, 8}, {232, 7},
        {264, 7}, {288, 6}, {296, 6}, {304, 6}, {312, 6}, {320, 6}, {328, 6}, {336, 6}, {344, 5},
        {352, 7}, {360, 5}, {368, 4}, {376, 5}, {384, 4}, {391, 3}, {440, 5}, {504, 6}, {518, 4},
@@ -507,8 +507,8 @@ constexpr Lane buzzLane() {
   const int kBuzz = n(C, 3);
   // Its partials reach the top octave as fixed whistles, so the strengths
   // below (a scale of 0-81, as they grow through the intro) sound at a
-  // quarter: the buzz stays a texture under the stabs.
-  auto play = [&](int tick, int velocity) { w.play(tick, kBuzz, (velocity + 2) / 4); };
+  // fifth: the buzz stays a texture under the stabs.
+  auto play = [&](int tick, int velocity) { w.play(tick, kBuzz, (velocity + 2) / 5); };
   // Breaths: a note on the off-beat, a rest a beat later, every two beats.
   auto breaths = [&](double from, double to, int velocity) {
     for (double b = from; b < to; b += 2) {
@@ -1060,7 +1060,7 @@ constexpr std::vector<Lane> padLanes() {
   {
     LaneWriter w(13, 64);
     const PadNote notes[] = {{96, 12}, {104, 12}, {112, 12}, {120, 6}, {128, 12}, {136, 16},
-                             {144, 16}, {152, 4}, {360, 7}, {368, 5}, {376, 7}, {384, 5},
+                             {144, 16}, {152, 4}, {360, 7}, {368, 4}, {376, 7}, {384, 8},
                              {392, 16}, {400, 16}, {408, 12}, {544, 7}};
     for (const PadNote& p : notes) w.play(at(p.beat), padPitch(2, chordAt(p.beat)), p.velocity);
     lanes.push_back(w.finish(at(544)));
