@@ -55,7 +55,9 @@
 //          last cycle comes home to F#m; [520] the lift: the band thins, the
 //          hats rise from a whisper and a snare roll runs into [528] the
 //          loudest bars of the song, the riff on top, the kick driving in
-//          dotted eighths; the lanes end at 552, a lone snare answers at 558,
+//          dotted eighths; [544] the band steps down (half time, falling
+//          kicks, soft hats) under the pads; the lanes end at 552, a lone
+//          snare answers at 558,
 //          and the pads' release and the reverb of riff, pluck and stabs
 //          carry the last scene to 560.
 #include "content/composition.h"
@@ -661,10 +663,8 @@ constexpr Lane kickLane() {
   drive(536, 16, 15);
   // The last bars step down under the held pads: pattern A, each kick
   // softer than the one before, so the lone snare at 558 lands on a quiet bed.
-  {
-    int velocity = 16;
-    for (double off : patternA) w.play(at(544 + off), kKick, off == 0 ? 16 : (velocity -= off == 1.75 ? 3 : 1));
-  }
+  constexpr int kFalling[] = {16, 13, 12, 11, 10, 9};
+  for (int i = 0; i < 6; ++i) w.play(at(544 + patternA[i]), kKick, kFalling[i]);
   return w.finish(at(552));
 }
 
