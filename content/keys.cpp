@@ -456,11 +456,11 @@ craft-height    0: 0
 scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide view with the
           # horizon low in the frame (504), high over the ring as its windows light up by the
           # return home (520), the whole spire from far out on the side away from the sky's glow
-          # as the crafts climb to 50 (536): small enough in the frame, against the dark sky,
-          # that their braid keeps its strands. The picture steps down to a dim hold as the music
+          # as the crafts climb to 50 (536), the horizon on the lower third: small enough in the
+          # frame, against the dark sky, that as little of their braid as may burns white. The picture steps down to a dim hold as the music
           # drops away at 552, flares white on the last stab at 558 and is black by 558.5.
-position        0: -44 (hold); 16: -40 (hold); 32: 64 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -78
-rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.25 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
+position        0: -44 (hold); 16: -40 (hold); 32: 96 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -117
+rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.171875 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
 fade-to-black   0: 0 (hold); 48: 0.375 (hold); 54: -1; 54.5: 1
 fade-to-white   0: 0
