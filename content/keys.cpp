@@ -214,7 +214,7 @@ scene 12 city  # 232 to 264: out of the white, over the roofs of the -z street l
           # frame, the sky's band above it; no haze, so the blacks stay black under the rain. A faint
           # flash over the picture on the crash at 232 and the snare at 233, each gone within a
           # quarter beat, small sparks on the snares at 235 and 237, a faint flash again on the
-          # crash at 248; the picture whitens over the last beat and a half into the cut at 264.
+          # crash at 248; the picture whitens over the last beat into the cut at 264.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -224,7 +224,7 @@ rotation        0: -0.4375; 32: -0.375 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 3
 fov             0: 0.3125
 fade-to-black   31: 0 (ease); 32: 0
 fade-to-white   0: 0.1875; 0.25: 0 (hold); 1: 0.125; 1.25: 0 (hold); 3: 0.125; 3.25: 0 (hold); 5: 0.125;
-                5.25: 0 (hold); 16: 0.1875; 16.25: 0 (hold); 20: 0; 24: 0; 28: 0; 30.5: 0 (ease); 32: 0.75
+                5.25: 0 (hold); 16: 0.1875; 16.25: 0 (hold); 20: 0; 24: 0; 28: 0; 31: 0 (ease); 32: 0.6875
 slide           31: 0; 32: 0
 mood            0: 0
 craft-size      0: 0.25
@@ -329,7 +329,7 @@ slide           0: 0
 mood            0: 0.75
 craft-size      0: 0.25
 
-scene 18 city  # 360 to 391: the break. A light flash over the picture on its first stab, gone
+scene 18 city  # 360 to 391: the break. A flash over the picture on its first stab, gone
           # within half a beat; a crane shot along the wet road of the x = 40 street (no traffic
           # lanes there), from just over the paving up to the middle storeys between the lit
           # walls, while the lights answer the chords: on 368 the signs and windows drop to half,
@@ -342,7 +342,7 @@ position        0: 40; 31: 40 | 0: 1.5 (ease); 31: 9 (ease) | 0: 52; 31: 84
 rotation        0: 0.0625; 31: -0.125 | 0: 0; 31: 0 | 0: 0.0625; 31: -0.03125
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.25; 0.5: 0.125 (ease)
+fade-to-white   0: 0.375; 0.5: 0.125 (ease)
 slide           0: 0
 mood            0: 0.1875 (hold); 8: 0.375 (hold); 16: 0 (hold); 24: 0.625 (hold); 31: 1 (ease)
 craft-size      0: 0.25
