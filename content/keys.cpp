@@ -344,7 +344,7 @@ fov             0: 0.3125
 fade-to-black   0: 0
 fade-to-white   0: 0.375; 0.5: 0.125 (ease)
 slide           0: 0
-mood            0: 0.1875 (hold); 8: 0.375 (hold); 16: 0 (hold); 24: 0.625 (hold); 31: 1 (ease)
+mood            0: 0.3125 (hold); 8: 0.4375 (hold); 16: 0 (hold); 24: 0.625 (hold); 31: 1 (ease)
 craft-size      0: 0.25
 
 scene 19 city  # 391 to 408: the lights are back with the snare fill; the craft pair races up
