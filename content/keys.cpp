@@ -219,7 +219,7 @@ craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
-position        0: -4; 32: 3 | 0: 20 (ease); 32: 17 (ease) | 0: -120; 32: -40
+position        0: -4; 32: 3 | 0: 17 (ease); 32: 15.5 (ease) | 0: -120; 32: -40
 rotation        0: -0.4375; 32: -0.375 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov             0: 0.3125
 fade-to-black   31: 0 (ease); 32: 0
