@@ -98,8 +98,9 @@ fade-to-white   0: 0.150390625
 slide           0: 0
 
 scene 5 city  # 96 to 124: along the +x street between the traffic lanes at 4 and 12, towards the
-         # glow of the sky, the traffic coming at us; a light haze (fade-to-white). In the clear
-         # on the crash at 96 with a small slide; black for the last quarter beat before 124.
+         # glow of the sky, the traffic coming at us; a light haze (fade-to-white). A hard cut in
+         # the clear on the crash at 96 out of the tunnel's dip to black; black for the last quarter
+         # beat before 124.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -109,7 +110,7 @@ rotation        0: 0.125; 28: 0.1875 | 0: 1.5625; 28: 1.5 | 0: 0.0625; 28: -0.06
 fov             0: 0.3125
 fade-to-black   -1: 1 (ease); 0: 0 (ease); 27: 0 (ease); 27.75: 1
 fade-to-white   0: 0.099609375
-slide           0: 0.125 (ease); 0.5: 0
+slide           0: 0; 0.5: 0
 mood            0: 0
 craft-size      0: 0.25
 
@@ -209,27 +210,28 @@ fade-to-white   0: 0.150390625 (hold); 1: 0.375; 1.5: 0.150390625 (hold); 3: 0.4
 slide           0: 0
 
 scene 12 city  # 232 to 264: out of the white, over the roofs of the -z street looking down
-          # ahead along it, the sky's band above the frame. A faint flash over the picture on the
-          # crash at 232 and the snare at 233, each gone within a quarter beat, small sparks on the
-          # snares at 235 and 237, a faint flash again on the crash at 248, over a thin haze; a
-          # blink and a slide up out before the crash at 264.
+          # ahead along it, low enough over the roofs that the near ones and their lights fill the
+          # frame, the sky's band above it; no haze, so the blacks stay black under the rain. A faint
+          # flash over the picture on the crash at 232 and the snare at 233, each gone within a
+          # quarter beat, small sparks on the snares at 235 and 237, a faint flash again on the
+          # crash at 248; the picture whitens over the last beat into the cut at 264.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -2
-position        0: -4; 32: 3 | 0: 30 (ease); 32: 22 (ease) | 0: -120; 32: -40
+position        0: -4; 32: 3 | 0: 17 (ease); 32: 15.5 (ease) | 0: -120; 32: -40
 rotation        0: -0.4375; 32: -0.375 | 0: 0.03125; 32: -0.03125 | 0: 0.0625; 32: 0
 fov             0: 0.3125
-fade-to-black   31: 0 (ease); 32: 1
-fade-to-white   0: 0.25; 0.25: 0.0625 (hold); 1: 0.1875; 1.25: 0.0625 (hold); 3: 0.1875; 3.25: 0.0625 (hold); 5: 0.1875;
-                5.25: 0.0625 (hold); 16: 0.25; 16.25: 0.0625 (hold); 20: 0.0625; 24: 0.0625; 28: 0.0625; 32: 0.0625; 40: 0.0625
-slide           31: 0; 32: -0.5 (ease)
+fade-to-black   31: 0 (ease); 32: 0
+fade-to-white   0: 0.1875; 0.25: 0 (hold); 1: 0.125; 1.25: 0 (hold); 3: 0.125; 3.25: 0 (hold); 5: 0.125;
+                5.25: 0 (hold); 16: 0.1875; 16.25: 0 (hold); 20: 0; 24: 0; 28: 0; 31: 0 (ease); 32: 0.6875
+slide           31: 0; 32: 0
 mood            0: 0
 craft-size      0: 0.25
 
 scene 13 city  # 264 to 296: low in the -x street, backing away from the glow over the centre,
-          # the traffic passing overhead. Slides up in
-          # on the crash at 264; fades to black through the break (288 to 296) for the drop.
+          # the traffic passing overhead. A hard cut
+          # out of the white on the crash at 264; fades to black through the break (288 to 296) for the drop.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -239,7 +241,7 @@ rotation        0: 0.125; 32: 0.1875 | 0: 1.5625; 32: 1.5625 | 0: 0; 32: 0.0625
 fov             0: 0.28125
 fade-to-black   24: 0 (ease); 32: 1 (ease)
 fade-to-white   0: 0.125
-slide           0: 0.5 (ease); 1: 0
+slide           0: 0; 1: 0
 mood            0: 0
 craft-size      0: 0.25
 
@@ -262,9 +264,9 @@ mood            0: 0 (ease)
 craft-size      0: 0 (ease)
 
 scene 15 city  # 312 to 328: the second page. The view swoops down in front of the screen to just
-          # over the paving and looks up at it, so that the page stands against the dark buildings
-          # and the sky, the crystals and the cover plate below its last line; windows out
-          # (mood 0.5), a light haze (fade-to-white); the screen stands high enough (screen-height)
+          # over the paving and looks up at it, less steeply than the next two, so that the page
+          # stands against the dark buildings and the sky, the crystals and the cover plate below
+          # its last line; windows and signs dimmed (mood 0.75), a faint haze (fade-to-white); the screen stands high enough (screen-height)
           # that its last line clears the plate. The jitter of the impact at 312 settles by 314; the page
           # stays still and clean until 324 and flickers away into the next impact.
 craft-pitch     0: 0
@@ -275,19 +277,19 @@ crystals-page   0: 1
 screen-jitter   0: 0.5 (ease); 2: 0
 screen-flicker  0: 2 (ease); 1.5: 0 (hold); 12: 0; 14: 1.5 (ease); 16: 3
 screen-split    0: 0.0625; 2: 0
-position        0: -19.5 (ease); 2: -20.25 (ease) | 0: 1 (ease); 2: 0.125 (ease) | 0: -27.5 (ease); 2: -25.5 (ease)
-rotation        0: 0 (ease); 2: 0.546875 (ease) | 0: -0.25 (ease); 2: 0 (ease) | 0: 0; 16: 0
+position        0: -19.5 (ease); 2: -20.25 (ease) | 0: 1 (ease); 2: 0.25 (ease) | 0: -27.5 (ease); 2: -25.5 (ease)
+rotation        0: 0 (ease); 2: 0.4375 (ease) | 0: -0.25 (ease); 2: 0 (ease) | 0: 0; 16: 0
 fov             0: 0.5
 fade-to-black   0: 0
-fade-to-white   0: 0.150390625
+fade-to-white   0: 0.0625
 slide           0: 0
-mood            0: 0.5
+mood            0: 0.75
 craft-size      0: 0.25
 
 scene 16 city  # 328 to 344: the third page, its own view: the screen springs up on the impact
           # at 328 while the view swings in from the right and settles just over the paving close
           # in at the page's right, looking up: the crystals stay below its last line, the dark
-          # buildings above it; still and clean from 331 to 340, then a slow turn towards it.
+          # buildings above it, windows and signs dimmed; still and clean from 331 to 344.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -298,41 +300,40 @@ screen-flicker  0: 2 (ease); 2.5: 0 (hold); 16: 2
 screen-split    0: 0.0625; 2: 0
 position        0: -18 (ease); 3: -19 (ease); 12: -19 (ease); 16: -19 | 0: 1 (ease); 3: 0.125 (ease); 16: 0.125 |
                 0: -27 (ease); 3: -25.5 (ease); 12: -25.5 (ease); 16: -25.5
-rotation        0: 0.25 (ease); 3: 0.5625 (ease); 16: 0.5625 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.4375 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
+rotation        0: 0.25 (ease); 3: 0.5 (ease); 16: 0.5 | 0: -0.75 (ease); 3: -0.5 (ease); 16: -0.5 | 0: -0.125 (ease); 3: 0 (ease); 16: 0
 fov             0: 0.5
 fade-to-black   0: 0
-fade-to-white   0: 0.150390625
+fade-to-white   0: 0.0625
 slide           0: 0
-mood            0: 0.5
+mood            0: 0.75
 craft-size      0: 0.25
 
 scene 17 city  # 344 to 360: the last page, its own view: from just over the paving close in at
-          # the page's left, looking up, the crystals below its last line (windows out, light
-          # haze), still and clean until the stab at 352; then the camera pulls back and up,
-          # tilting down with it, while the page flickers out with the stab and the kick roll
-          # from 356.
+          # the page's left, looking up, the crystals below its last line (windows and signs
+          # dimmed, faint haze), still and clean until 355; then the camera pulls back and up,
+          # tilting down with it, while the page flickers out into the kick roll from 356.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
 screen-height   0: -0.375
 crystals-page   0: 3
 screen-jitter   0: 0
-screen-flicker  0: 2 (ease); 1: 0 (hold); 8: 0 (ease); 10: 1 (ease); 12: 2.5; 14: 5
-screen-split    8: 0; 16: 0.25 (ease)
-position        8: -21 (ease); 16: -19.75 | 8: 0.125 (ease); 16: 2.5 | 8: -25.75 (ease); 16: -36
-rotation        8: 0.5625; 16: -0.1875 | 8: 0.375 (ease); 16: -0.0625 | 8: 0 (ease); 16: 0.0625
+screen-flicker  0: 2 (ease); 1: 0 (hold); 11: 0 (ease); 12: 1 (ease); 13: 2.5; 14: 5
+screen-split    11: 0; 16: 0.25 (ease)
+position        11: -21 (ease); 16: -19.75 | 11: 0.125 (ease); 16: 2.5 | 11: -25.75 (ease); 16: -36
+rotation        11: 0.5; 16: -0.1875 | 11: 0.375 (ease); 16: -0.0625 | 11: 0 (ease); 16: 0.0625
 fov             0: 0.4375
 fade-to-black   0: 0
-fade-to-white   0: 0.150390625
+fade-to-white   0: 0.0625
 slide           0: 0
-mood            0: 0.5
+mood            0: 0.75
 craft-size      0: 0.25
 
-scene 18 city  # 360 to 391: the break. A light flash over the picture on its first stab, gone
+scene 18 city  # 360 to 391: the break. A flash over the picture on its first stab, gone
           # within half a beat; a crane shot along the wet road of the x = 40 street (no traffic
           # lanes there), from just over the paving up to the middle storeys between the lit
-          # walls, while the city goes out chord by chord (368, 376, 384): signs fade, windows go
-          # out from far to near.
+          # walls, while the lights answer the chords: on 368 the signs and windows drop to half,
+          # on 376 they come back, on 384 they go out again, and fade to nothing by 391.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -341,9 +342,9 @@ position        0: 40; 31: 40 | 0: 1.5 (ease); 31: 9 (ease) | 0: 52; 31: 84
 rotation        0: 0.0625; 31: -0.125 | 0: 0; 31: 0 | 0: 0.0625; 31: -0.03125
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.25; 0.5: 0.125 (ease)
+fade-to-white   0: 0.375; 0.5: 0.125 (ease)
 slide           0: 0
-mood            0: 0 (ease); 8: 0.125 (ease); 16: 0.375 (ease); 24: 0.625 (ease); 31: 1 (ease)
+mood            0: 0.3125 (hold); 8: 0.4375 (hold); 16: 0 (hold); 24: 0.625 (hold); 31: 1 (ease)
 craft-size      0: 0.25
 
 scene 19 city  # 391 to 408: the lights are back with the snare fill; the craft pair races up
@@ -455,11 +456,11 @@ craft-height    0: 0
 scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide view with the
           # horizon low in the frame (504), high over the ring as its windows light up by the
           # return home (520), the whole spire from far out on the side away from the sky's glow
-          # as the crafts climb to 50 (536): small enough in the frame, against the dark sky,
-          # that their braid keeps its strands. The picture steps down to a dim hold as the music
+          # as the crafts climb to 50 (536), the horizon on the lower third: small enough in the
+          # frame, against the dark sky, that as little of their braid as may burns white. The picture steps down to a dim hold as the music
           # drops away at 552, flares white on the last stab at 558 and is black by 558.5.
-position        0: -44 (hold); 16: -40 (hold); 32: 64 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -78
-rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.25 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
+position        0: -44 (hold); 16: -40 (hold); 32: 96 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -117
+rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.171875 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
 fade-to-black   0: 0 (hold); 48: 0.375 (hold); 54: -1; 54.5: 1
 fade-to-white   0: 0
