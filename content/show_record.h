@@ -134,7 +134,7 @@ inline constexpr Instrument kInstruments[] = {
 };
 // clang-format on
 static_assert(sizeof kInstruments / sizeof kInstruments[0] == content::kInstrumentCount,
-              "one row per instrument record");
+              "kInstruments (content/show_record.h) needs one row per InstrumentTable row (content/instruments.h)");
 
 // The instrument that plays a role.
 constexpr int instrumentOf(Role role) {
