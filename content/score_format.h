@@ -190,7 +190,21 @@ constexpr Reason encodeScore(const Score& score, const synth::Instrument* instru
                              const uint8_t* pitchLists, StoredScore& out, int songFrames = content::kSongFrames) {
   out = StoredScore{};
   const std::vector<PitchListInfo> lists = decodePitchLists(pitchLists, instrumentCount);
+  // The lanes' instruments against the pitch lists' lane counts before any
+  // encoding, so that a score and instruments that disagree (an instrument
+  // added to one and not the other) stop at once with both named.
   size_t laneIndex = 0;
+  for (int k = 0; k < instrumentCount; ++k) {
+    size_t lanes = 0;
+    while (laneIndex < score.lanes.size() && score.lanes[laneIndex].instrument == k) ++laneIndex, ++lanes;
+    if (static_cast<int>(lanes) != lists[k].lanes)
+      return reason("instrument ", k, " has ", lists[k].lanes, " lanes in its pitch list and ", lanes,
+                    " in the score");
+  }
+  if (laneIndex != score.lanes.size())
+    return reason("lane ", laneIndex, " is of instrument ", score.lanes[laneIndex].instrument, ", after the last (",
+                  instrumentCount - 1, ") or out of order");
+  laneIndex = 0;
   for (int k = 0; k < instrumentCount; ++k) {
     const synth::Instrument& in = instruments[k];
     const int pitchCount = static_cast<int>(lists[k].pitches.size());
