@@ -6,9 +6,9 @@
 // value (an attack that opens fully at the note's second frame).
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
-#include "content/song_size.h"
 #include "synth/synth.h"
 
 namespace synth {
@@ -18,8 +18,9 @@ inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Instruments 0-5 feed the reverb; 6-13 are mixed after it and stay dry.
 // Each row is named by its number and name in the show record
-// (content/show_record.h, kInstruments), which also gives its role.
-inline constexpr Instrument InstrumentTable[content::kInstrumentCount] = {
+// (content/show_record.h, kInstruments), which also gives its role. The
+// song's instrument count is the number of rows (content::kInstrumentCount).
+inline constexpr Instrument InstrumentTable[] = {
     // layers, partials/layer, randomBase, layerSpread,
     //   decayRange, decayBase, harmonicity, spectralSlope, detune,
     //   edgeAPivot, edgeBPivot, edgeASlope, edgeBSlope, edgeAGlide, edgeBGlide,
@@ -120,4 +121,26 @@ inline constexpr uint8_t PitchLists[] = {
 };
 static_assert(sizeof(PitchLists) == 85, "the song's pitch lists take 85 bytes");
 
+// The number of pitch lists in `bytes`: a list ends at its terminator, the
+// byte that takes the running sum below zero (synth::PitchListReader).
+template <size_t N>
+constexpr int pitchListCount(const uint8_t (&bytes)[N]) {
+  int lists = 0, sum = 0;
+  for (size_t i = 0; i < N; ++i) {
+    sum += static_cast<int8_t>(bytes[i]);
+    if (sum < 0) ++lists, sum = 0;
+  }
+  return lists;
+}
+
 }  // namespace synth
+
+namespace content {
+
+// The song's instruments: as many as InstrumentTable has rows.
+inline constexpr int kInstrumentCount = static_cast<int>(std::size(synth::InstrumentTable));
+
+static_assert(synth::pitchListCount(synth::PitchLists) == kInstrumentCount,
+              "PitchLists (content/instruments.h) needs one pitch list per InstrumentTable row");
+
+}  // namespace content

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/instruments.h"
+#include "content/song_size.h"
 #include "synth/synth.h"
 
 
@@ -35,7 +36,7 @@ struct Event {
 };
 
 struct Lane {
-  int instrument;   // 0-13; lanes appear in instrument order
+  int instrument;   // 0 to the count - 1; lanes appear in instrument order
   int fixedLength;  // note envelope length in ticks; 0: each note lasts its event
   std::vector<PaletteEntry> palette;
   std::vector<Event> events;
@@ -183,11 +184,27 @@ constexpr Reason encodePalette(int fixedLength, const std::vector<PaletteEntry>&
   return {};
 }
 
+// A song of `songFrames` frames (the demo's song by default): every note
+// ends within it.
 constexpr Reason encodeScore(const Score& score, const synth::Instrument* instruments, int instrumentCount,
-                             const uint8_t* pitchLists, StoredScore& out) {
+                             const uint8_t* pitchLists, StoredScore& out, int songFrames = content::kSongFrames) {
   out = StoredScore{};
   const std::vector<PitchListInfo> lists = decodePitchLists(pitchLists, instrumentCount);
+  // The lanes' instruments against the pitch lists' lane counts before any
+  // encoding, so that a score and instruments that disagree (an instrument
+  // added to one and not the other) stop at once with both named.
   size_t laneIndex = 0;
+  for (int k = 0; k < instrumentCount; ++k) {
+    size_t lanes = 0;
+    while (laneIndex < score.lanes.size() && score.lanes[laneIndex].instrument == k) ++laneIndex, ++lanes;
+    if (static_cast<int>(lanes) != lists[k].lanes)
+      return reason("instrument ", k, " has ", lists[k].lanes, " lanes in its pitch list and ", lanes,
+                    " in the score");
+  }
+  if (laneIndex != score.lanes.size())
+    return reason("lane ", laneIndex, " is of instrument ", score.lanes[laneIndex].instrument, ", after the last (",
+                  instrumentCount - 1, ") or out of order");
+  laneIndex = 0;
   for (int k = 0; k < instrumentCount; ++k) {
     const synth::Instrument& in = instruments[k];
     const int pitchCount = static_cast<int>(lists[k].pitches.size());
@@ -213,7 +230,7 @@ constexpr Reason encodeScore(const Score& score, const synth::Instrument* instru
           return reason(event, last ? "the last event must have 0 ticks" : "0 ticks before the last event");
         if (ev.entry > static_cast<int>(lane.palette.size()))
           return reason(event, "entry ", ev.entry, " beyond the palette");
-        if (ev.entry >= 1 && frame + in.noteFrames > content::kSongFrames) return reason(event, "note ends after the song");
+        if (ev.entry >= 1 && frame + in.noteFrames > songFrames) return reason(event, "note ends after the song");
         error = encodeDuration(ev.ticks, out.timing);
         if (!error.empty()) return reason(event, error);
         out.notes.push_back(static_cast<int8_t>(ev.entry >= 1 ? ev.entry : 0));

@@ -11,6 +11,7 @@
 // against these rows at compile time, so a row cannot drift from what plays;
 // the keys are packed through the names.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "content/graph.h"
@@ -78,16 +79,35 @@ inline constexpr int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
 // The show ends here: the end of the last scene.
 inline constexpr float kEndBeat = 560;
 
+// A show's scene starts followed by its end beat: the timeline's scene
+// table (scene i runs from beats[i] up to beats[i + 1]).
+template <size_t N>
+struct SceneStarts {
+  float beats[N + 1];
+};
+
+template <size_t N>
+constexpr SceneStarts<N> sceneStarts(const Scene (&scenes)[N], float endBeat) {
+  SceneStarts<N> s{};
+  for (size_t i = 0; i < N; ++i) s.beats[i] = scenes[i].start;
+  s.beats[N] = endBeat;
+  return s;
+}
+
+// Whether the scenes start at 0 and follow each other up to the end beat.
+template <size_t N>
+constexpr bool scenesInOrder(const Scene (&scenes)[N], float endBeat) {
+  const SceneStarts<N> s = sceneStarts(scenes, endBeat);
+  if (s.beats[0] != 0) return false;
+  for (size_t i = 0; i < N; ++i)
+    if (!(s.beats[i] < s.beats[i + 1])) return false;
+  return true;
+}
+
 // Scene i's start for i < kSceneCount, the end beat for i == kSceneCount.
 constexpr float sceneStart(int i) { return i < kSceneCount ? kScenes[i].start : kEndBeat; }
 
-constexpr bool scenesInOrder() {
-  if (kScenes[0].start != 0) return false;
-  for (int i = 0; i < kSceneCount; ++i)
-    if (!(sceneStart(i) < sceneStart(i + 1))) return false;
-  return true;
-}
-static_assert(scenesInOrder(), "the scenes start at 0 and follow each other up to the end beat");
+static_assert(scenesInOrder(kScenes, kEndBeat), "the scenes start at 0 and follow each other up to the end beat");
 
 // --- Instruments --------------------------------------------------------------
 // What an instrument does in the song; every role is played by one instrument.
@@ -134,7 +154,7 @@ inline constexpr Instrument kInstruments[] = {
 };
 // clang-format on
 static_assert(sizeof kInstruments / sizeof kInstruments[0] == content::kInstrumentCount,
-              "one row per instrument record");
+              "kInstruments (content/show_record.h) needs one row per InstrumentTable row (content/instruments.h)");
 
 // The instrument that plays a role.
 constexpr int instrumentOf(Role role) {

@@ -4,14 +4,8 @@ namespace showdata {
 
 namespace {
 
-struct Starts {
-  float beats[kSceneCount + 1];
-};
-constexpr Starts kStarts = [] {
-  Starts s{};
-  for (int i = 0; i <= kSceneCount; ++i) s.beats[i] = showrecord::sceneStart(i);
-  return s;
-}();
+constexpr auto kStarts = showrecord::sceneStarts(showrecord::kScenes, showrecord::kEndBeat);
+static_assert(sizeof kStarts.beats / sizeof kStarts.beats[0] == kSceneCount + 1);
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 // the previous one, so components with the same keys share table space.
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "content/graph.h"
@@ -472,6 +473,37 @@ constexpr PackedShow packShow(const char* text, const showrecord::TrackNames& na
   }
   if (r.error == nullptr && scene >= 0 && r.sceneTrackCount[scene] == 0) fail("a scene without tracks", sceneLine);
   return r;
+}
+
+// The first scene whose scene line names another world than its row in
+// `scenes` (the show's record) gives it, or the first scene one of them lacks;
+// -1 when the packed show and the rows agree.
+template <size_t N>
+constexpr int sceneWorldMismatch(const PackedShow& packed, const showrecord::Scene (&scenes)[N]) {
+  const int n = static_cast<int>(N);
+  for (int s = 0; s < n && s < packed.sceneCount; ++s)
+    if (packed.sceneWorld[s] != scenes[s].world) return s;
+  return packed.sceneCount == n ? -1 : (packed.sceneCount < n ? packed.sceneCount : n);
+}
+
+// What the timeline reads of each scene: its track range as the packer
+// placed it and the pass list of its world.
+template <size_t N>
+struct SceneTables {
+  SceneTracks tracks[N];
+  int32_t passLists[N];
+};
+
+// The tables of a show's N scenes, their pass lists by world from
+// `passListOf` (showrecord::passListOf for the demo's render graph).
+template <size_t N, typename PassListOf>
+constexpr SceneTables<N> sceneTables(const PackedShow& packed, PassListOf passListOf) {
+  SceneTables<N> t{};
+  for (size_t s = 0; s < N && static_cast<int>(s) < packed.sceneCount; ++s) {
+    t.tracks[s] = {packed.sceneFirstTrack[s] * kIntsPerTrack, packed.sceneTrackCount[s]};
+    t.passLists[s] = passListOf(packed.sceneWorld[s]);
+  }
+  return t;
 }
 
 }  // namespace keys

@@ -68,7 +68,8 @@ int runVoice(int argc, char** argv) {
   const long k = options.integer("instrument", 0);
   const long pitch = options.integer("pitch", 0);
   if (!options.ok()) return demotool::fail(options.error());
-  if (k < 0 || k >= content::kInstrumentCount) return demotool::fail("--instrument must be 0 to 13");
+  if (k < 0 || k >= content::kInstrumentCount)
+    return demotool::fail("--instrument must be 0 to " + std::to_string(content::kInstrumentCount - 1));
   if (pitch < 0 || pitch > 127) return demotool::fail("--pitch must be 0 to 127");
   synth::Instrument in = synth::InstrumentTable[k];
   const long frames = options.integer("frames", in.noteFrames);
@@ -112,7 +113,7 @@ int runSong(int argc, char** argv) {
   const double toBeat = options.number("to", app::kSongBeats);
   if (!options.ok()) return demotool::fail(options.error());
   if (options.has("stem") && (stem < 0 || stem >= content::kInstrumentCount))
-    return demotool::fail("--stem must be 0 to 13");
+    return demotool::fail("--stem must be 0 to " + std::to_string(content::kInstrumentCount - 1));
   // Both ends round to the nearest frame, as capture cuts them.
   app::SongRequest request{.stem = static_cast<int>(stem), .fromBeat = fromBeat, .toBeat = toBeat};
   app::SongPart part;

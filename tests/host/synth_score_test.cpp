@@ -2,6 +2,7 @@
 // encoder's checks, and the shape of the song's score.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "content/score_format.h"
@@ -47,7 +48,7 @@ TEST(SynthPitchList, SongListsDecodeToTheirPitchesAndLanes) {
   }
   Bytes all;
   for (const Row& r : rows) score::encodePitchList(r.pitches, r.lanes, all);
-  EXPECT_EQ(all, Bytes(synth::PitchLists, synth::PitchLists + 85));
+  EXPECT_EQ(all, Bytes(std::begin(synth::PitchLists), std::end(synth::PitchLists)));
 }
 
 TEST(SynthPitchList, EdgeListsAndTerminators) {
@@ -174,6 +175,7 @@ TEST_F(SynthEncoder, RejectsScoresTheFormatCannotHold) {
   struct Case {
     const char* fault;
     void (*mutate)(score::Score&);
+    const char* reason = nullptr;  // what the refusal says, where the author needs it named
   };
   const Case cases[] = {
       {"slot beyond the pitches", [](score::Score& s) { s.lanes[0].palette[1].slot = 2; }},
@@ -184,22 +186,27 @@ TEST_F(SynthEncoder, RejectsScoresTheFormatCannotHold) {
       {"duration too long", [](score::Score& s) { s.lanes[0].events[2].ticks = 40000; }},
       {"velocity above 255", [](score::Score& s) { s.lanes[0].palette[0].velocity = 256; }},
       {"empty palette", [](score::Score& s) { s.lanes[0].palette.clear(); }},
-      {"lane of the wrong instrument", [](score::Score& s) { s.lanes[0].instrument = 1; }},
-      {"one lane too many", [](score::Score& s) { s.lanes.push_back(s.lanes[0]); }},
-      {"no lanes", [](score::Score& s) { s.lanes.clear(); }},
+      {"lane of the wrong instrument", [](score::Score& s) { s.lanes[0].instrument = 1; },
+       "instrument 0 has 1 lanes in its pitch list and 0 in the score"},
+      {"one lane too many", [](score::Score& s) { s.lanes.push_back(s.lanes[0]); },
+       "instrument 0 has 1 lanes in its pitch list and 2 in the score"},
+      {"no lanes", [](score::Score& s) { s.lanes.clear(); },
+       "instrument 0 has 1 lanes in its pitch list and 0 in the score"},
   };
   for (const Case& c : cases) {
     score::Score s = fixture;
     c.mutate(s);
     score::StoredScore out;
-    EXPECT_NE(encode(s, out), "") << c.fault;
+    const std::string reason = encode(s, out);
+    EXPECT_NE(reason, "") << c.fault;
+    if (c.reason != nullptr) EXPECT_EQ(reason, c.reason) << c.fault;
   }
 }
 
-// The song's score has the fixed shape of its 23 lanes, whatever the music.
+// The song's score has the fixed shape of its lanes (the lane table's rows), whatever the music.
 TEST(SynthSongScore, LanesHaveTheSongsShape) {
   const score::Score& song = score::songScore();
-  ASSERT_EQ(song.lanes.size(), 23u);
+  ASSERT_EQ(song.lanes.size(), std::size(kLaneTable));
   for (size_t i = 0; i < song.lanes.size(); ++i) {
     const score::Lane& lane = song.lanes[i];
     const LaneRow& s = kLaneTable[i];

@@ -163,7 +163,7 @@ TEST_F(SynthSequencer, SkippingAnInstrumentMovesTheCursorsLikeRenderingIt) {
   for (int k = 0; k < content::kInstrumentCount; ++k) synth::skipInstrument(app::songRender().state);
   const score::SongStores& stores = score::songStores();
   EXPECT_EQ(app::songRender().state.instrumentCursor, synth::InstrumentTable + content::kInstrumentCount);
-  EXPECT_EQ(app::songRender().state.pitchCursor, synth::PitchLists + 85);
+  EXPECT_EQ(app::songRender().state.pitchCursor, synth::PitchLists + sizeof synth::PitchLists);
   EXPECT_EQ(app::songRender().state.paletteCursor, stores.palettes + stores.paletteBytes);
   EXPECT_EQ(app::songRender().state.timingCursor, stores.timing + stores.timingBytes);
   EXPECT_EQ(app::songRender().state.noteCursor, stores.notes + stores.noteBytes);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "content/content.h"
-#include "content/score_format.h"
 #include "content/song_size.h"
 #include "synth/sha256.h"
 #include "synth/synth.h"
@@ -23,33 +22,16 @@ using smallsong::capture;
 using smallsong::Outcome;
 using synth::KernelLevel;
 
-// A made-up song of 10 small instruments over 196000 frames (about 104
-// ticks): two pitches each, one lane of notes from 8192 to 24576 frames that
-// cross the render's chunk boundaries (every 32 ticks), half of the lanes
-// with a fixed envelope length.
+// The small made-up song (tests/synth/small_song.h): 10 small instruments
+// over 196000 frames (about 104 ticks), two pitches each, one lane of notes
+// from 8192 to 24576 frames that cross the render's chunk boundaries (every
+// 32 ticks), half of the lanes with a fixed envelope length; rendered by the
+// program's render object (app::songRender()), the one the exe plays from.
 class SynthThreadedSong : public ::testing::Test {
  protected:
-  static constexpr int kFrames = 196000;
+  static constexpr int kFrames = smallsong::kFrames;
 
   static void SetUpTestSuite() { synth::ensureRandomTable(); }
-
-  void SetUp() override {
-    score::Score song;
-    for (int k = 0; k < packedsong::kInstruments; ++k) {
-      instruments[k] = packedsong::instrument(k);
-      ASSERT_EQ(score::encodePitchList({40 + k, 47 + k}, 1, pitchLists), "");
-      score::Lane lane{k, k % 2 == 0 ? 0 : 4, {{0, 3}, {1, 5}}, {{3 * k + 1, 0}}};
-      const int lengths[] = {7, 11, 13, 5, 9};
-      int tick = 3 * k + 1;
-      for (int e = 0; tick < 75; ++e) {
-        lane.events.push_back({lengths[e % 5], 1 + e % 2});
-        tick += lengths[e % 5];
-      }
-      lane.events.push_back({0, 1});
-      song.lanes.push_back(lane);
-    }
-    ASSERT_EQ(score::encodeScore(song, instruments, packedsong::kInstruments, pitchLists.data(), stored), "");
-  }
 
   void TearDown() override {
     app::songRender().setThreads(0);
@@ -60,8 +42,7 @@ class SynthThreadedSong : public ::testing::Test {
   }
 
   void rewind() {
-    app::songRender().load({instruments, packedsong::kInstruments, pitchLists.data(), stored.palettes.data(),
-                            stored.timing.data(), stored.notes.data()});
+    app::songRender().load(song.data());
     app::songRender().reset();
   }
 
@@ -72,9 +53,7 @@ class SynthThreadedSong : public ::testing::Test {
     return capture(app::songRender(), kFrames);
   }
 
-  synth::Instrument instruments[packedsong::kInstruments];
-  std::vector<uint8_t> pitchLists;
-  score::StoredScore stored;
+  const smallsong::Song song;
 };
 
 struct Report {
