@@ -310,8 +310,8 @@ craft-size      0: 0.25
 
 scene 17 city  # 344 to 360: the last page, its own view: from just over the paving close in at
           # the page's left, looking up, the crystals below its last line (windows and signs
-          # dimmed, faint haze), still and clean until 355; then the camera pulls back and up,
-          # tilting down with it, while the page flickers out into the kick roll from 356.
+          # dimmed, faint haze), still and clean until 355; then the camera cranes straight up over the
+          # crystals, tilting down with it, while the page flickers out into the kick roll from 356.
 craft-pitch     0: 0
 craft-z         0: 0
 sign-speed      0: 1
@@ -320,7 +320,7 @@ crystals-page   0: 3
 screen-jitter   0: 0
 screen-flicker  0: 2 (ease); 1: 0 (hold); 11: 0 (ease); 12: 1 (ease); 13: 2.5; 14: 5
 screen-split    11: 0; 16: 0.25 (ease)
-position        11: -21 (ease); 16: -19.75 | 11: 0.125 (ease); 16: 2.5 | 11: -25.75 (ease); 16: -36
+position        11: -21 (ease); 16: -21 | 11: 0.125 (ease); 16: 6 | 11: -25.75 (ease); 16: -27.5
 rotation        11: 0.5; 16: -0.1875 | 11: 0.375 (ease); 16: -0.0625 | 11: 0 (ease); 16: 0.0625
 fov             0: 0.4375
 fade-to-black   0: 0
@@ -329,8 +329,8 @@ slide           0: 0
 mood            0: 0.75
 craft-size      0: 0.25
 
-scene 18 city  # 360 to 391: the break. A flash over the picture on its first stab, gone
-          # within half a beat; a crane shot along the wet road of the x = 40 street (no traffic
+scene 18 city  # 360 to 391: the break. A light flash over the picture on its first stab,
+          # gone within a third of a beat; a crane shot along the wet road of the x = 40 street (no traffic
           # lanes there), from just over the paving up to the middle storeys between the lit
           # walls, while the lights answer the chords: on 368 the signs and windows drop to half,
           # on 376 they come back, on 384 they go out again, and fade to nothing by 391.
@@ -342,7 +342,7 @@ position        0: 40; 31: 40 | 0: 1.5 (ease); 31: 9 (ease) | 0: 52; 31: 84
 rotation        0: 0.0625; 31: -0.125 | 0: 0; 31: 0 | 0: 0.0625; 31: -0.03125
 fov             0: 0.3125
 fade-to-black   0: 0
-fade-to-white   0: 0.375; 0.5: 0.125 (ease)
+fade-to-white   0: 0.1875; 0.375: 0.125 (ease)
 slide           0: 0
 mood            0: 0.3125 (hold); 8: 0.4375 (hold); 16: 0 (hold); 24: 0.625 (hold); 31: 1 (ease)
 craft-size      0: 0.25
@@ -457,12 +457,13 @@ scene 25 ring  # 504 to 560: cuts in on the last impact in three shots: the wide
           # horizon low in the frame (504), high over the ring as its windows light up by the
           # return home (520), the whole spire from far out on the side away from the sky's glow
           # as the crafts climb to 50 (536), the horizon on the lower third: small enough in the
-          # frame, against the dark sky, that as little of their braid as may burns white. The picture steps down to a dim hold as the music
-          # drops away at 552, flares white on the last stab at 558 and is black by 558.5.
+          # frame, against the dark sky, that as little of their braid as may burns white. The
+          # picture steps down to a dim hold as the music drops away at 552, flares white on the
+          # last stab at 558 and fades with its tail, black by 559.5.
 position        0: -44 (hold); 16: -40 (hold); 32: 96 | 0: 5 (hold); 16: 90 (hold); 32: 2 | 0: -60 (hold); 16: -40 (hold); 32: -117
 rotation        0: 0.1875 (hold); 16: -1 (hold); 32: 0.171875 | 0: 0.625 (hold); 16: 0.78125 (hold); 32: -0.6875 | 0: 0 (hold); 16: 0 (hold); 32: 0
 fov             0: 0.28125
-fade-to-black   0: 0 (hold); 48: 0.375 (hold); 54: -1; 54.5: 1
+fade-to-black   0: 0 (hold); 48: 0.375 (hold); 54: -1 (ease); 55.5: 1
 fade-to-white   0: 0
 slide           0: 0
 window-glow     0: 0 (ease); 16: 1 (ease)
