@@ -54,14 +54,21 @@ kill -STOP "$E2E_PULSE_PID"
 e2e_wait_for 20 eval 'tail -c +$((stop_mark + 1)) "$E2E_TMP/app.err" | grep -q "the picture waits for it"' ||
   { e2e_continue_sound; e2e_app_tail; e2e_fail "the picture did not wait for the stopped device"; }
 sleep 0.5
+key_mark=$(e2e_err_mark)
 e2e_escape_and_time "$E2E_WINDOW" 1
 rc=$?
 e2e_continue_sound
-e2e_log "Escape while the picture waits: exit code $rc after ${E2E_ESCAPE_MS} ms (sending the key ${E2E_ESCAPE_SEND_MS} ms); the last frames $(awk '/^demo: trace:/ {n++; t[n] = $3} END {if (n > 2) printf "%.3f s and %.3f s", t[n-1] - t[n-2], t[n] - t[n-1]}' "$E2E_TMP/app.err") apart"
+# Frames drawn after the key went out: one or two when the program answers at
+# its next Escape test; many when the key reached it late.
+frames_after=$(tail -c +$((key_mark + 1)) "$E2E_TMP/app.err" | grep -c '^demo: trace:')
+e2e_log "Escape while the picture waits: exit code $rc after ${E2E_ESCAPE_MS} ms (sending the key ${E2E_ESCAPE_SEND_MS} ms); the last frames $(awk '/^demo: trace:/ {n++; t[n] = $3} END {if (n > 2) printf "%.3f s and %.3f s", t[n-1] - t[n-2], t[n] - t[n-1]}' "$E2E_TMP/app.err") apart, $frames_after drawn after the key"
 # The second runs from the key's sending: xdotool's own start-up on a loaded
 # machine is not the program's answer.
 answer_ms=$((E2E_ESCAPE_MS - E2E_ESCAPE_SEND_MS))
-[ "$answer_ms" -le 1000 ] || e2e_fail "Escape while waiting: the program ended ${answer_ms} ms after the key was sent, not within a second"
+[ "$answer_ms" -le 1000 ] || {
+  e2e_app_tail
+  e2e_fail "Escape while waiting: the program ended ${answer_ms} ms after the key was sent, not within a second"
+}
 [ "$rc" -eq 0 ] || { e2e_app_tail; e2e_fail "Escape while waiting: exit code $rc"; }
 grep -q 'ended by escape' "$E2E_TMP/app.err" || { e2e_app_tail; e2e_fail "the run did not end by Escape"; }
 e2e_log "PASS: the picture waits for a paused sound and ends with it, and Escape ends the wait"
