@@ -121,14 +121,14 @@ inline constexpr uint8_t PitchLists[] = {
 };
 static_assert(sizeof(PitchLists) == 85, "the song's pitch lists take 85 bytes");
 
-// The number of pitch lists in `bytes`: a list ends at its terminator, the
-// byte that takes the running sum below zero (synth::PitchListReader).
+// The number of pitch lists in `bytes`, each read to its terminator as the
+// song reads it.
 template <size_t N>
 constexpr int pitchListCount(const uint8_t (&bytes)[N]) {
-  int lists = 0, sum = 0;
-  for (size_t i = 0; i < N; ++i) {
-    sum += static_cast<int8_t>(bytes[i]);
-    if (sum < 0) ++lists, sum = 0;
+  int lists = 0;
+  for (PitchListReader reader{bytes}; reader.cursor < bytes + N;) {
+    int pitch = 0;
+    if (!reader.next(pitch)) ++lists, reader.sum = 0;
   }
   return lists;
 }
